@@ -1,0 +1,32 @@
+// The program's entry point. Until the main window is built out it opens an empty frame.
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/intl.h>
+
+#include <clocale>
+#include <cstring>
+
+class JxApp : public wxApp {
+public:
+    bool OnInit() override
+    {
+        EnsureUtf8Locale();
+        if (!wxApp::OnInit())
+            return false;
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "Quillmark", wxDefaultPosition, wxSize(900, 600));
+        frame->Show();
+        return true;
+    }
+
+private:
+    // The toolkit converts non-ASCII text only under a UTF-8 character locale.
+    static void EnsureUtf8Locale()
+    {
+        const char* ctype = std::setlocale(LC_CTYPE, "");
+        if (!ctype || (!std::strstr(ctype, "UTF-8") && !std::strstr(ctype, "utf8")))
+            std::setlocale(LC_CTYPE, "C.UTF-8");
+        std::setlocale(LC_NUMERIC, "C");
+    }
+};
+
+wxIMPLEMENT_APP(JxApp);

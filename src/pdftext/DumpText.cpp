@@ -4,6 +4,9 @@
 #include <poppler-global.h>
 #include <poppler-page.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -23,10 +26,16 @@ bool DumpTextImpl(const char* pdf, const char* text, const char* separator)
     if (!doc || doc->is_locked())
         return false;
 
-    // The caller created the file (privately, with a unique name); we only fill it.
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(text, "wb"), std::fclose);
-    if (!out)
+    // The caller created the file (privately, with a unique name); we only fill it, and never
+    // create one or write through a link.
+    const int fd = open(text, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
         return false;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(fdopen(fd, "wb"), std::fclose);
+    if (!out) {
+        close(fd);
+        return false;
+    }
     static const char bom[] = "\xEF\xBB\xBF";
     bool ok = WriteAll(out.get(), bom, 3);
     const std::string sep = separator ? separator : "";
@@ -38,7 +47,12 @@ bool DumpTextImpl(const char* pdf, const char* text, const char* separator)
         if (!page)
             continue;
         const poppler::byte_array utf8 = page->text().to_utf8();
-        ok = ok && WriteAll(out.get(), utf8.data(), utf8.size());
+        // Poppler ends a page's text with its own form feed; the caller's separator is the one
+        // page break the text may hold.
+        size_t size = utf8.size();
+        if (size > 0 && utf8[size - 1] == '\f')
+            --size;
+        ok = ok && WriteAll(out.get(), utf8.data(), size);
     }
     return std::fclose(out.release()) == 0 && ok;
 }

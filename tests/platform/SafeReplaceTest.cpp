@@ -1,0 +1,322 @@
+#include "platform/SafeReplace.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <sys/wait.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+
+#include "platform/FileInfo.h"
+
+namespace {
+
+// Runs body in a child process as an unprivileged user; its result is the child's exit status,
+// -1 when that could not be arranged. Tests run as root in CI, where permissions are no obstacle.
+int RunAsNobody(const std::function<int()>& body)
+{
+    if (geteuid() != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(99);
+        _exit(body());
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+class SafeReplaceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Not in the private folder: some tests act as another user, who must reach the folder.
+        std::string pattern = "/tmp/qm-replace-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override
+    {
+        chmod(dir.c_str(), 0700);
+        wxFileName::Rmdir(PathFromBytes(dir), wxPATH_RMDIR_RECURSIVE);
+    }
+
+    std::string Make(const std::string& name, const std::string& content, mode_t mode = 0644)
+    {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << content;
+        EXPECT_EQ(chmod(path.c_str(), mode), 0);
+        return path;
+    }
+
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    static struct stat LStat(const std::string& path)
+    {
+        struct stat st {};
+        EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+        return st;
+    }
+
+    // Entries of the folder: no temporary file may be left behind.
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        DIR* d = opendir(dir.c_str());
+        while (dirent* e = readdir(d)) {
+            const std::string n = e->d_name;
+            if (n != "." && n != "..")
+                names.push_back(n);
+        }
+        closedir(d);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static bool Replace(const std::string& path, const std::string& content)
+    {
+        SafeReplace out(PathFromBytes(path));
+        return out.IsOpened() && out.Write(content) && out.Commit();
+    }
+
+    std::string dir;
+};
+
+TEST_F(SafeReplaceTest, ReplacesContentAndKeepsTheMode)
+{
+    for (const mode_t mode : {mode_t(0640), mode_t(0444), mode_t(0600), mode_t(02755)}) {
+        SCOPED_TRACE(testing::Message() << std::oct << mode);
+        const std::string path = Make("file.txt", "old content", mode);
+        ASSERT_TRUE(Replace(path, "new"));
+        EXPECT_EQ(Read(path), "new");
+        EXPECT_EQ(LStat(path).st_mode & 07777, mode);
+        EXPECT_EQ(Entries(), std::vector<std::string>{"file.txt"});
+        chmod(path.c_str(), 0600);
+    }
+}
+
+TEST_F(SafeReplaceTest, ReplacesTheTargetOfASymlinkAndKeepsTheLink)
+{
+    ASSERT_EQ(mkdir((dir + "/real").c_str(), 0700), 0);
+    const std::string target = Make("real/target.txt", "old", 0640);
+    const std::string link = dir + "/link.txt";
+    ASSERT_EQ(symlink("real/target.txt", link.c_str()), 0);
+    SafeReplace out(PathFromBytes(link));
+    ASSERT_TRUE(out.IsOpened());
+    EXPECT_EQ(PathToBytes(out.GetRealPath()), target);
+    ASSERT_TRUE(out.Write(std::string("through the link")));
+    ASSERT_TRUE(out.Commit());
+    EXPECT_TRUE(S_ISLNK(LStat(link).st_mode));
+    EXPECT_EQ(Read(target), "through the link");
+    EXPECT_EQ(LStat(target).st_mode & 07777, mode_t(0640));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"link.txt", "real"}));
+}
+
+TEST_F(SafeReplaceTest, RewritesAHardLinkedFileInPlace)
+{
+    const std::string path = Make("a.txt", "a fairly long old content", 0640);
+    const std::string other = dir + "/b.txt";
+    ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
+    const ino_t inode = LStat(path).st_ino;
+    ASSERT_TRUE(Replace(path, "short"));
+    EXPECT_EQ(Read(path), "short");
+    EXPECT_EQ(Read(other), "short");
+    EXPECT_EQ(LStat(path).st_ino, inode);
+    EXPECT_EQ(LStat(path).st_nlink, nlink_t(2));
+    EXPECT_EQ(LStat(path).st_mode & 07777, mode_t(0640));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"a.txt", "b.txt"}));
+    // Growing works the same way.
+    ASSERT_TRUE(Replace(other, std::string(100000, 'g')));
+    EXPECT_EQ(Read(path), std::string(100000, 'g'));
+}
+
+TEST_F(SafeReplaceTest, AReadOnlyFolderLeavesTheOriginalAlone)
+{
+    const std::string path = Make("keep.txt", "original");
+    ASSERT_EQ(chmod(dir.c_str(), 0500), 0);
+    if (access(dir.c_str(), W_OK) == 0)
+        GTEST_SKIP() << "the folder stays writable for this user (root)";
+    SafeReplace out(PathFromBytes(path));
+    EXPECT_FALSE(out.IsOpened());
+    EXPECT_EQ(out.GetError(), EACCES);
+    EXPECT_FALSE(out.Write(std::string("x")));
+    EXPECT_FALSE(out.Commit());
+    EXPECT_EQ(Read(path), "original");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"keep.txt"});
+}
+
+TEST_F(SafeReplaceTest, AFolderTheUserCannotWriteLeavesTheOriginalAlone)
+{
+    // The file is writable for everybody, its folder is not.
+    const std::string path = Make("keep.txt", "original", 0666);
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    const int status = RunAsNobody([&] {
+        SafeReplace out(PathFromBytes(path));
+        if (out.IsOpened() || out.GetError() != EACCES)
+            return 1;
+        return out.Commit() ? 2 : 0;
+    });
+    if (status < 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Read(path), "original");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"keep.txt"});
+}
+
+TEST_F(SafeReplaceTest, AFileOfAnotherOwnerIsRewrittenInPlaceAndKeepsItsOwner)
+{
+    // Renaming our copy over it would hand the file to us; the content is copied in instead.
+    const std::string path = Make("theirs.txt", "their old content", 0666);
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+    const struct stat before = LStat(path);
+    const int status = RunAsNobody([&] {
+        SafeReplace out(PathFromBytes(path));
+        return out.Write(std::string("ours")) && out.Commit() ? 0 : 1;
+    });
+    if (status < 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Read(path), "ours");
+    const struct stat after = LStat(path);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_mode & 07777, mode_t(0666));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"theirs.txt"});
+}
+
+TEST_F(SafeReplaceTest, KeepsAnotherOwnerWhenAllowedTo)
+{
+    const std::string path = Make("owned.txt", "old", 0640);
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file away";
+    ASSERT_EQ(chown(path.c_str(), 12345, 23456), 0);
+    ASSERT_TRUE(Replace(path, "new"));
+    const struct stat st = LStat(path);
+    EXPECT_EQ(st.st_uid, uid_t(12345));
+    EXPECT_EQ(st.st_gid, gid_t(23456));
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0640));
+    EXPECT_EQ(Read(path), "new");
+}
+
+TEST_F(SafeReplaceTest, UncommittedContentIsDiscarded)
+{
+    const std::string path = Make("keep.txt", "original");
+    {
+        SafeReplace out(PathFromBytes(path));
+        ASSERT_TRUE(out.Write(std::string("never seen")));
+        EXPECT_NE(PathToBytes(out.GetTempPath()).rfind(dir + "/", 0), std::string::npos);
+    }
+    EXPECT_EQ(Read(path), "original");
+    SafeReplace out(PathFromBytes(path));
+    ASSERT_TRUE(out.Write(std::string("never seen")));
+    out.Discard();
+    EXPECT_FALSE(out.Commit());
+    EXPECT_EQ(Read(path), "original");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"keep.txt"});
+}
+
+TEST_F(SafeReplaceTest, AFailedCommitKeepsTheNewContentUntilDiscarded)
+{
+    const std::string path = Make("gone.txt", "original");
+    SafeReplace out(PathFromBytes(path));
+    ASSERT_TRUE(out.Write(std::string("new content")));
+    // Something else takes the name before the commit.
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    EXPECT_FALSE(out.Commit());
+    EXPECT_EQ(out.GetError(), EISDIR);
+    const std::string temp = PathToBytes(out.GetTempPath());
+    ASSERT_FALSE(temp.empty());
+    EXPECT_EQ(Read(temp), "new content");
+    out.Discard();
+    EXPECT_EQ(access(temp.c_str(), F_OK), -1);
+}
+
+TEST_F(SafeReplaceTest, DetachedTempFileSurvives)
+{
+    const std::string path = Make("t.txt", "original");
+    wxString temp;
+    {
+        SafeReplace out(PathFromBytes(path));
+        ASSERT_TRUE(out.Write(std::string("kept")));
+        temp = out.DetachTemp();
+    }
+    EXPECT_EQ(Read(PathToBytes(temp)), "kept");
+    EXPECT_EQ(Read(path), "original");
+}
+
+TEST_F(SafeReplaceTest, CreatesAMissingTarget)
+{
+    const std::string path = dir + "/new.txt";
+    const mode_t mask = umask(022);
+    umask(mask);
+    ASSERT_TRUE(Replace(path, "fresh"));
+    EXPECT_EQ(Read(path), "fresh");
+    EXPECT_EQ(LStat(path).st_mode & 07777, mode_t(0666 & ~mask));
+}
+
+TEST_F(SafeReplaceTest, RefusesTargetsItCannotReplaceSafely)
+{
+    const std::string dangling = dir + "/dangling";
+    ASSERT_EQ(symlink("nowhere/file", dangling.c_str()), 0);
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0700), 0);
+    const std::string cases[] = {dangling, dir + "/sub", dir + "/missing/file.txt", ""};
+    for (const std::string& path : cases) {
+        SCOPED_TRACE(path);
+        SafeReplace out(PathFromBytes(path));
+        EXPECT_FALSE(out.IsOpened());
+        EXPECT_NE(out.GetError(), 0);
+        EXPECT_FALSE(out.Commit());
+    }
+    EXPECT_TRUE(S_ISLNK(LStat(dangling).st_mode));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"dangling", "sub"}));
+}
+
+TEST_F(SafeReplaceTest, WritesThroughTheStream)
+{
+    const std::string path = Make("s.txt", "old");
+    SafeReplace out(PathFromBytes(path));
+    wxOutputStream& stream = out.GetStream();
+    stream.Write("ab", 2);
+    out.Write(std::string("cd"));
+    stream.Write("ef", 2);
+    ASSERT_TRUE(out.Commit());
+    EXPECT_EQ(Read(path), "abcdef");
+}
+
+TEST_F(SafeReplaceTest, ReplacesContentFromAnotherFile)
+{
+    const std::string path = Make("target.bin", "old", 0604);
+    std::string binary(200000, '\0');
+    for (size_t i = 0; i < binary.size(); ++i)
+        binary[i] = char(i * 7);
+    const std::string source = Make("source.bin", binary);
+    ASSERT_TRUE(ReplaceFileContentFrom(PathFromBytes(path), PathFromBytes(source)));
+    EXPECT_EQ(Read(path), binary);
+    EXPECT_EQ(LStat(path).st_mode & 07777, mode_t(0604));
+    EXPECT_EQ(Read(source), binary);
+
+    EXPECT_FALSE(ReplaceFileContentFrom(PathFromBytes(path), PathFromBytes(dir + "/missing")));
+    EXPECT_EQ(Read(path), binary);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"source.bin", "target.bin"}));
+}
+
+} // namespace

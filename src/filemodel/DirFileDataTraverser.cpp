@@ -1,0 +1,356 @@
+#include "filemodel/DirFileDataTraverser.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include "filemodel/FileArray.h"
+#include "filemodel/FileData.h"
+#include "platform/CaseMap.h"
+#include "platform/FileInfo.h"
+
+const wxChar ArchiveStreamMasks[] = wxT(";*.tar;*.tgz;*.taz;*.tar.gz;*.tar.z;*.gz");
+
+struct CDirFileDataTraverser::DirEntry {
+    std::string bytes; // the name as the file system holds it
+    wxString name;
+    int dirfd = -1;
+    unsigned char type = DT_UNKNOWN;
+    bool haveInfo = false; // info already read (links and entries of unknown type)
+    FileInfo info;
+};
+
+namespace {
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+bool IsDotOrDotDot(const char* name)
+{
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
+bool IsAscii(const std::string& bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
+}
+
+// A name the file-name conversion cannot carry both ways could never be opened again by the
+// path the record would hold.
+bool ConvertName(const std::string& bytes, wxString& name)
+{
+    name = PathFromBytes(bytes);
+    if (name.empty())
+        return false;
+    return IsAscii(bytes) || PathToBytes(name) == bytes;
+}
+
+// Names sorted as a folder listing shows them: case folded; the caller breaks ties in byte order
+// so that the order never depends on the file system.
+int CompareFoldedNames(const wxString& a, const wxString& b)
+{
+    const size_t n = std::min(a.length(), b.length());
+    const wxChar* pa = a.wx_str();
+    const wxChar* pb = b.wx_str();
+    for (size_t i = 0; i < n; ++i) {
+        if (pa[i] == pb[i])
+            continue;
+        const char32_t fa = ToLowerChar(static_cast<char32_t>(pa[i]));
+        const char32_t fb = ToLowerChar(static_cast<char32_t>(pb[i]));
+        if (fa != fb)
+            return fa < fb ? -1 : 1;
+    }
+    if (a.length() != b.length())
+        return a.length() < b.length() ? -1 : 1;
+    return 0;
+}
+
+enum class EntryKind { File, Folder, Other };
+
+} // namespace
+
+CDirFileDataTraverser::CDirFileDataTraverser(CFileArray* results, const wxString& maskText,
+                                             const CFileFilter& filter, bool recurse,
+                                             CWalkProgressDialog* progressDialog,
+                                             std::atomic<bool>* cancelFlag)
+    : recurse(recurse), results(results), filter(filter), filterActive(filter.IsActive()),
+      progressDialog(progressDialog), cancelFlag(cancelFlag ? cancelFlag : &ownCancel),
+      hasCallerFlag(cancelFlag != nullptr)
+{
+    ParseMaskList(maskText, fileMasks, dirMasks, levelFlags);
+}
+
+CDirFileDataTraverser::~CDirFileDataTraverser() = default;
+
+void CDirFileDataTraverser::SetArchiveMasks(const wxString& maskText, CFileArray* archiveList)
+{
+    archiveMasks.clear();
+    size_t start = 0;
+    while (start < maskText.length()) {
+        size_t end = maskText.find(wxT(';'), start);
+        if (end == wxString::npos)
+            end = maskText.length();
+        archiveMasks.Add(maskText.substr(start, end - start));
+        start = end + 1;
+    }
+    if (!archiveMasks.empty())
+        archives = archiveList;
+}
+
+void CDirFileDataTraverser::SetCurrentDir(const wxString& dir)
+{
+    currentDir = dir;
+    relativeFolder =
+        currentDir.length() > startDir.length() ? currentDir.substr(startDir.length()) : wxString();
+    relativeFolder += MaskFolderSeparator;
+}
+
+uint64_t CDirFileDataTraverser::Traverse(const wxString& startPath)
+{
+    if (startPath.empty())
+        return 0;
+    startDir = startPath;
+    if (startDir.Last() == wxT('/') || startDir.Last() == wxT('\\'))
+        startDir.RemoveLast();
+    SetCurrentDir(startDir);
+    const uint64_t count = GetFileNames(startDir + FilePathSeparator);
+    if (statusBar) {
+        SetCurrentDir(startDir);
+        statusBar->SetStatusText(GetProgressText());
+    }
+    return count;
+}
+
+uint64_t CDirFileDataTraverser::GetFileNames(const wxString& folderPath)
+{
+    const std::string folderBytes = PathToBytes(folderPath);
+    if (folderBytes.empty())
+        return 0;
+    const int fd = open(folderBytes.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    DirHandle dir(fdopendir(fd));
+    if (!dir) {
+        close(fd);
+        return 0;
+    }
+
+    std::vector<DirEntry> entries;
+    while (const dirent* ent = readdir(dir.get())) {
+        if (IsDotOrDotDot(ent->d_name))
+            continue;
+        DirEntry entry;
+        entry.bytes = ent->d_name;
+        if (!ConvertName(entry.bytes, entry.name)) {
+            wxLogDebug(wxT("Passed over a name the file-name conversion cannot hold in %s"), folderPath);
+            continue;
+        }
+        entry.dirfd = fd;
+        entry.type = ent->d_type;
+        // d_type spares a statx for every folder and for files the masks do not select.
+        switch (ent->d_type) {
+        case DT_REG:
+        case DT_DIR:
+            break;
+        case DT_LNK:
+        case DT_UNKNOWN:
+            if (!GetFileInfoAt(fd, ent->d_name, entry.info, ent->d_type == DT_LNK))
+                continue; // dangling link or vanished entry
+            if (ent->d_type == DT_UNKNOWN && entry.info.IsSymlink()) {
+                if (!GetFileInfoAt(fd, ent->d_name, entry.info, true) || entry.info.IsDirectory())
+                    continue;
+            } else if (ent->d_type == DT_LNK && entry.info.IsDirectory()) {
+                continue; // a symlinked folder is never entered: no cycles, no duplicate hits
+            }
+            entry.haveInfo = true;
+            break;
+        default:
+            continue; // FIFOs, sockets and devices: reading a FIFO would hang the run
+        }
+        entries.push_back(std::move(entry));
+    }
+
+    std::vector<size_t> order(entries.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&entries](size_t a, size_t b) {
+        const int c = CompareFoldedNames(entries[a].name, entries[b].name);
+        return c != 0 ? c < 0 : entries[a].bytes < entries[b].bytes;
+    });
+
+    const wxString thisDir = folderPath.substr(0, folderPath.length() - 1);
+    uint64_t count = 0;
+    for (size_t index : order) {
+        if (IsCancelled())
+            break;
+        const DirEntry& entry = entries[index];
+        EntryKind kind;
+        if (entry.haveInfo)
+            kind = entry.info.IsRegular()     ? EntryKind::File
+                   : entry.info.IsDirectory() ? EntryKind::Folder
+                                              : EntryKind::Other;
+        else
+            kind = entry.type == DT_DIR ? EntryKind::Folder : EntryKind::File;
+
+        if (kind == EntryKind::File) {
+            currentFind = &entry;
+            const wxDirTraverseResult result = OnFile(folderPath + entry.name);
+            currentFind = nullptr;
+            ++count;
+            wxASSERT(result == wxDIR_STOP || result == wxDIR_CONTINUE);
+            if (result == wxDIR_STOP)
+                break;
+        } else if (kind == EntryKind::Folder && recurse) {
+            const wxString subfolder = folderPath + entry.name;
+            const wxDirTraverseResult result = OnDir(subfolder);
+            wxASSERT(result == wxDIR_STOP || result == wxDIR_CONTINUE || result == wxDIR_IGNORE);
+            if (result == wxDIR_CONTINUE) {
+                count += GetFileNames(subfolder + FilePathSeparator);
+                SetCurrentDir(thisDir);
+            }
+        }
+    }
+    return count;
+}
+
+bool CDirFileDataTraverser::ReportProgress()
+{
+    if (progressDialog) {
+        if (!progressDialog->Pulse(GetProgressText())) {
+            cancelFlag->store(true);
+            return false;
+        }
+    } else if (hasCallerFlag) {
+        if (eventYield)
+            eventYield->YieldForEvents();
+        if (IsCancelled())
+            return false;
+    }
+    if (statusBar)
+        statusBar->SetStatusText(GetProgressText());
+    return true;
+}
+
+wxDirTraverseResult CDirFileDataTraverser::OnFile(const wxString& filename)
+{
+    if (IsCancelled())
+        return wxDIR_STOP;
+    ++fileCount;
+    bool report = fileCount % 50 == 0;
+    if (dirCount == 0) {
+        dirCount = 1; // the start folder
+        report = true;
+    }
+    if (report && !ReportProgress())
+        return wxDIR_STOP;
+
+    const size_t slash = filename.rfind(FilePathSeparator);
+    const wxString name = slash == wxString::npos ? filename : filename.substr(slash + 1);
+    const wxString matchName = MaskMatchName(name);
+
+    if (MatchMaskList(matchName, relativeFolder, fileMasks, dirMasks, levelFlags)) {
+        FileInfo info;
+        if (GetCurrentInfo(filename, info)) {
+            std::unique_ptr<CFileData> record(MakeRecord(filename, info, name.length()));
+            if (!filterActive || !filter.IsFilteredOut(*record)) {
+                totalSize += record->size;
+                results->Add(record.release());
+            }
+        }
+    }
+
+    if (archives) {
+        for (const wxString& mask : archiveMasks) {
+            if (!WildcardMatch(mask, matchName, false))
+                continue;
+            FileInfo info;
+            if (GetCurrentInfo(filename, info))
+                archives->Add(MakeRecord(filename, info, name.length()));
+            break;
+        }
+    }
+    return wxDIR_CONTINUE;
+}
+
+wxDirTraverseResult CDirFileDataTraverser::OnDir(const wxString& dirname)
+{
+    if (!recurse || IsCancelled())
+        return wxDIR_STOP;
+    if (IsPruned(dirname))
+        return wxDIR_STOP;
+    // The start folder counts whether the walk meets a file or a folder first.
+    dirCount += dirCount == 0 ? 2 : 1;
+    SetCurrentDir(dirname);
+    if (!ReportProgress())
+        return wxDIR_STOP;
+    return wxDIR_CONTINUE;
+}
+
+// A folder is left out when an exclusion deselects every file in it and below, and no include
+// after that exclusion could select one of them again.
+bool CDirFileDataTraverser::IsPruned(const wxString& dirPath) const
+{
+    wxString folder = dirPath.length() > startDir.length() ? dirPath.substr(startDir.length()) : wxString();
+    folder += MaskFolderSeparator;
+    for (size_t k = fileMasks.size(); k-- > 0;) {
+        const wxString& dirMask = dirMasks[k];
+        if (dirMask.empty())
+            return false;
+        const wxString& fileMask = fileMasks[k];
+        const bool anyLevel = levelFlags[k] != 0;
+        if (fileMask.empty() || fileMask[0] != wxT('~')) {
+            if (anyLevel || FolderMaskMayMatchWithin(dirMask, folder))
+                return false;
+            continue;
+        }
+        const bool wholeFolder = (fileMask == wxT("~*") || fileMask == wxT("~*.*")) && dirMask.length() > 2 &&
+                                 dirMask[0] == MaskFolderSeparator && dirMask.EndsWith(wxT("/*"));
+        if (wholeFolder && MatchMask(wxT("."), wxT("*"), folder, dirMask, anyLevel))
+            return true;
+    }
+    return false;
+}
+
+bool CDirFileDataTraverser::GetCurrentInfo(const wxString& path, FileInfo& info) const
+{
+    if (currentFind && currentFind->haveInfo) {
+        info = currentFind->info;
+    } else {
+        const bool ok = currentFind
+                            ? GetFileInfoAt(currentFind->dirfd, currentFind->bytes.c_str(), info, true)
+                            : GetFileInfo(path, info, true);
+        if (!ok)
+            return false;
+    }
+    return info.IsValid() && info.IsRegular();
+}
+
+CFileData* CDirFileDataTraverser::MakeRecord(const wxString& path, const FileInfo& info,
+                                             size_t nameLength) const
+{
+    CFileData* record = new CFileData(path, info);
+    record->rootLength = static_cast<int>(startDir.length());
+    record->namePosition = static_cast<int>(path.length() - nameLength - 1);
+    return record;
+}
+
+wxString CDirFileDataTraverser::GetProgressText() const
+{
+    wxString text = _("Found <NUMFILES> files in <NUMDIRS> directories");
+    text.Replace(wxT("<NUMFILES>"), wxString::Format(wxT("%ld"), static_cast<long>(results->GetCount())));
+    text.Replace(wxT("<NUMDIRS>"), wxString::Format(wxT("%llu"), static_cast<unsigned long long>(dirCount)));
+    text += wxT('\n');
+    text += currentDir.empty() ? wxString(FilePathSeparator) : currentDir;
+    return text;
+}

@@ -1,0 +1,87 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include <wx/arrstr.h>
+#include <wx/dir.h>
+#include <wx/string.h>
+
+#include "filemodel/FileFilter.h"
+#include "filemodel/MaskList.h"
+#include "filemodel/WalkProgress.h"
+
+class CFileArray;
+class CFileData;
+struct FileInfo;
+
+// The archive types read as streams; the file-list builder appends them to the "ZIP Masks".
+extern const wxChar ArchiveStreamMasks[];
+
+// Walks start folders and fills a file list with a record for every file the masks select and the
+// filter lets through; archives met on the way go, whatever the masks say, to a second list.
+// Each folder's entries are handed on sorted by name. Symlinks to files are followed, symlinked
+// folders are not entered, and entries that are neither files nor folders (FIFOs, sockets,
+// devices) or whose information cannot be read are passed over.
+class CDirFileDataTraverser : public wxDirTraverser {
+public:
+    // results and cancelFlag belong to the caller; progressDialog may be null.
+    CDirFileDataTraverser(CFileArray* results, const wxString& maskText, const CFileFilter& filter,
+                          bool recurse, CWalkProgressDialog* progressDialog, std::atomic<bool>* cancelFlag);
+    ~CDirFileDataTraverser() override;
+
+    wxDirTraverseResult OnFile(const wxString& filename) override;
+    wxDirTraverseResult OnDir(const wxString& dirname) override;
+
+    // ";"-separated masks that mark a file as an archive; archiveList (not owned) takes them.
+    void SetArchiveMasks(const wxString& maskText, CFileArray* archiveList);
+    // Set by the builder right after construction; both may be null.
+    void SetStatusBar(CWalkStatusBar* bar) { statusBar = bar; }
+    void SetEventYield(CWalkEventYield* yield) { eventYield = yield; }
+
+    // Walks one start folder; returns the number of files handed on. An empty path gives 0.
+    uint64_t Traverse(const wxString& startPath);
+    // Walks one folder (path ending in "/") and, when recursing, its subfolders.
+    uint64_t GetFileNames(const wxString& folderPath);
+    wxString GetProgressText() const;
+
+    uint64_t GetFileCount() const { return fileCount; }
+    uint64_t GetDirCount() const { return dirCount; }
+    uint64_t GetTotalSize() const { return totalSize; }
+
+private:
+    struct DirEntry;
+
+    bool IsCancelled() const { return cancelFlag && cancelFlag->load(std::memory_order_relaxed); }
+    void SetCurrentDir(const wxString& dir);
+    // Shows progress; false when the user cancelled meanwhile.
+    bool ReportProgress();
+    bool IsPruned(const wxString& dirPath) const;
+    // The information of the entry being handed on; false when it is not a readable regular file.
+    bool GetCurrentInfo(const wxString& path, FileInfo& info) const;
+    CFileData* MakeRecord(const wxString& path, const FileInfo& info, size_t nameLength) const;
+
+    bool recurse;
+    wxString currentDir;
+    wxString startDir;
+    uint64_t fileCount = 0;
+    uint64_t dirCount = 0;
+    uint64_t totalSize = 0;
+    CFileArray* results;
+    CFileArray* archives = nullptr;
+    CFileFilter filter;
+    bool filterActive;
+    wxArrayString fileMasks;
+    wxArrayString dirMasks;
+    wxArrayString archiveMasks;
+    MaskLevelArray levelFlags;
+    CWalkProgressDialog* progressDialog;
+    CWalkStatusBar* statusBar = nullptr;
+    CWalkEventYield* eventYield = nullptr;
+    // The caller's flag; ownCancel stands in when none is given, so a Cancel in the dialog still
+    // ends every level of the walk.
+    std::atomic<bool>* cancelFlag;
+    bool hasCallerFlag;
+    std::atomic<bool> ownCancel{false};
+    const DirEntry* currentFind = nullptr;
+    wxString relativeFolder; // currentDir below startDir, with "/" at both ends
+};

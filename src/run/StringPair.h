@@ -55,6 +55,11 @@ public:
     // set; returns the number of runs. A text without whitespace is left as it was.
     int RewriteWhitespace(wxString& search) const;
 
+    // The header of a run's results: date and time, the texts (CR, LF and tab escaped), path,
+    // mask and the switches in force, each line ending CR LF.
+    void GetReportHeader(wxString& out, const wxString& path, const wxString& mask, bool subfolders,
+                         bool archives = false) const;
+
     // Reads (a missing key reads as off, "Case_sensitive" too) or writes the five switches.
     void TransferConfig(wxConfigBase* config, bool write);
 

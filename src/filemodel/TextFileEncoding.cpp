@@ -117,13 +117,10 @@ std::string GetBOMBytes(TextFileEncoding encoding)
     }
 }
 
-bool EncodeText(const wxString& text, TextFileEncoding encoding, std::string& out)
+bool EncodeWithConverter(const wxMBConv& conv, const wxString& text, std::string& out)
 {
-    if (IsUtf32Encoding(encoding))
-        return false;
     if (text.empty())
         return true;
-    const wxMBConv& conv = GetTextConverter(encoding);
     const std::wstring wide = text.ToStdWstring();
     const size_t needed = conv.FromWChar(nullptr, 0, wide.data(), wide.size());
     if (needed == wxCONV_FAILED)
@@ -135,6 +132,13 @@ bool EncodeText(const wxString& text, TextFileEncoding encoding, std::string& ou
         return false;
     }
     return true;
+}
+
+bool EncodeText(const wxString& text, TextFileEncoding encoding, std::string& out)
+{
+    if (IsUtf32Encoding(encoding))
+        return false;
+    return EncodeWithConverter(GetTextConverter(encoding), text, out);
 }
 
 bool WriteBOM(wxFile& file, TextFileEncoding encoding)

@@ -46,6 +46,8 @@ std::string GetBOMBytes(TextFileEncoding encoding);
 // too). False, with nothing appended, when a character cannot be represented or the encoding is
 // UTF-32.
 bool EncodeText(const wxString& text, TextFileEncoding encoding, std::string& out);
+// Appends text converted by conv to out; false (out unchanged) when the conversion fails.
+bool EncodeWithConverter(const wxMBConv& conv, const wxString& text, std::string& out);
 
 // Writes the mark of 1, 2 or 3 at the file's position; nothing for other values.
 bool WriteBOM(wxFile& file, TextFileEncoding encoding);

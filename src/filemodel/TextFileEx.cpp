@@ -44,23 +44,6 @@ bool DecodeBytes(const wxMBConv& conv, const std::string& bytes, wxString& text)
     return !text.empty();
 }
 
-bool EncodeWith(const wxMBConv& conv, const wxString& text, std::string& out)
-{
-    if (text.empty())
-        return true;
-    const std::wstring wide = text.ToStdWstring();
-    const size_t needed = conv.FromWChar(nullptr, 0, wide.data(), wide.size());
-    if (needed == wxCONV_FAILED)
-        return false;
-    const size_t start = out.size();
-    out.resize(start + needed);
-    if (conv.FromWChar(&out[start], needed, wide.data(), wide.size()) == wxCONV_FAILED) {
-        out.resize(start);
-        return false;
-    }
-    return true;
-}
-
 bool ReplaceContent(const wxString& name, const std::string& bytes)
 {
     const wxString path = MakeAbsoluteName(name);
@@ -177,7 +160,7 @@ bool wxTextFileEx::WriteLines(wxTextFileType typeNew, const wxMBConv& conv, cons
     std::string bytes = mark;
     for (size_t i = 0; i < GetLineCount(); ++i) {
         const wxTextFileType type = typeNew == wxTextFileType_None ? GetLineType(i) : typeNew;
-        if (!EncodeWith(conv, GetLine(i) + GetEOL(type), bytes))
+        if (!EncodeWithConverter(conv, GetLine(i) + GetEOL(type), bytes))
             return false;
     }
     return ReplaceContent(m_strBufferName, bytes);

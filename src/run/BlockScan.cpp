@@ -1,0 +1,433 @@
+#include <algorithm>
+#include <cstring>
+
+#include <wx/intl.h>
+
+#include "filemodel/FileData.h"
+#include "filemodel/StringHelpers.h"
+#include "platform/Utf.h"
+#include "run/HitLocation.h"
+#include "run/MatchCapitalization.h"
+#include "run/Placeholders.h"
+#include "run/RunReporter.h"
+#include "run/SearchReplaceRun.h"
+#include "run/StringPair.h"
+#include "search/Searcher.h"
+
+namespace {
+
+constexpr uint32_t kLF = 0x0A;
+constexpr uint32_t kCR = 0x0D;
+constexpr uint32_t kFF = 0x0C;
+
+bool IsControl8(uint8_t b) { return b < 32 || b == 127; }
+
+}  // namespace
+
+int64_t CSearchReplaceRun::LookBehind() const
+{
+    if (!m_currentPair || m_currentPair->usePatternEngine || !m_currentPair->wholeWord) return 0;
+    return m_textForm == TextFormUtf8 || IsUtf16Form(m_textForm) ? 4 : 1;
+}
+
+uint32_t CSearchReplaceRun::UnitAt(const char* data, int64_t at, int64_t length) const
+{
+    const auto b0 = uint8_t(data[at]);
+    if (!IsUtf16Form(m_textForm)) return b0;
+    const uint8_t b1 = at + 1 < length ? uint8_t(data[at + 1]) : 0;
+    return m_textForm == TextFormUtf16BE ? uint32_t(b0) << 8 | b1 : uint32_t(b1) << 8 | b0;
+}
+
+void CSearchReplaceRun::CountBreaks(const char* data, int64_t from, int64_t to, int64_t length)
+{
+    if (m_textForm == TextFormBinary) return;
+    const int64_t unit = UnitSize();
+    for (int64_t p = from; p < to && p < length; p += unit) {
+        const uint32_t v = UnitAt(data, p, length);
+        if (v == kLF) {
+            const int64_t offset = m_bytesDone + p;
+            if (offset > m_lastLinePos) {
+                m_lastLinePos = offset;
+                ++m_lineCount;
+            }
+        } else if (v == kFF) {
+            // Bytes read again (overlap, a failed partial match) never count a page twice.
+            const int64_t offset = m_bytesDone + p;
+            if (offset > m_lastPagePos) {
+                m_lastPagePos = offset;
+                ++m_pageCount;
+            }
+        }
+    }
+}
+
+bool CSearchReplaceRun::LiteralMatchAt(const char* text) const
+{
+    const std::string& pattern = m_currentPair->searchBytes;
+    const size_t length = pattern.size();
+    if (m_currentPair->caseSensitive) return text[0] == pattern[0] && std::memcmp(text, pattern.data(), length) == 0;
+    switch (m_textForm) {
+    case TextFormUtf8:
+        return CompareUtf8Folded(m_foldedSearch, text, length);
+    case TextFormUtf16LE:
+    case TextFormUtf16BE:
+        return CompareFoldedWide(m_foldedSearch16, reinterpret_cast<const unsigned char*>(text), length / 2,
+                                 m_textForm == TextFormUtf16BE);
+    default:
+        for (size_t i = 0; i < length; ++i) {
+            const auto t = uint8_t(text[i]);
+            if (t != uint8_t(pattern[i]) && UpperAnsiByte(t) != uint8_t(m_foldedSearch[i])) return false;
+        }
+        return true;
+    }
+}
+
+int CSearchReplaceRun::WordCharBefore(const char* data, int64_t at) const
+{
+    if (at <= 0) return 0;
+    char32_t c = 0;
+    if (IsUtf16Form(m_textForm)) {
+        if (at < 2) return 0;
+        c = UnitAt(data, at - 2, at);
+        if (IsLowSurrogate(c) && at >= 4) {
+            const uint32_t high = UnitAt(data, at - 4, at);
+            if (IsHighSurrogate(high)) c = 0x10000 + ((high - 0xD800) << 10) + (c - 0xDC00);
+        }
+    } else if (m_textForm == TextFormUtf8) {
+        int64_t lead = at - 1;
+        while (lead > 0 && at - lead < 4 && (uint8_t(data[lead]) & 0xC0) == 0x80) --lead;
+        size_t length = 0;
+        if (ValidUtf8SequenceLength(data + lead, size_t(at - lead)) != size_t(at - lead)) return 0;
+        c = DecodeUtf8Char(data + lead, size_t(at - lead), &length);
+    } else {
+        c = AnsiCodePage::Current().Decode(uint8_t(data[at - 1]));
+    }
+    return IsWordChar(c) ? 1 : 0;
+}
+
+int CSearchReplaceRun::WordCharAfter(const char* data, int64_t at, int64_t length) const
+{
+    // What follows the end of a full block is read with the next one.
+    const int unknown = m_blockFull ? -1 : 0;
+    if (at >= length) return unknown;
+    char32_t c = 0;
+    if (IsUtf16Form(m_textForm)) {
+        if (at + 2 > length) return unknown;
+        c = UnitAt(data, at, length);
+        if (IsHighSurrogate(c)) {
+            if (at + 4 > length) return unknown;
+            const uint32_t low = UnitAt(data, at + 2, length);
+            if (IsLowSurrogate(low)) c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        }
+    } else if (m_textForm == TextFormUtf8) {
+        const auto lead = uint8_t(data[at]);
+        const int64_t announced = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (at + announced > length) return unknown;
+        const size_t n = ValidUtf8SequenceLength(data + at, size_t(length - at));
+        if (n == 0) return 0;
+        size_t used = 0;
+        c = DecodeUtf8Char(data + at, n, &used);
+    } else {
+        c = AnsiCodePage::Current().Decode(uint8_t(data[at]));
+    }
+    return IsWordChar(c) ? 1 : 0;
+}
+
+int64_t CSearchReplaceRun::ProcessBlock(int64_t length, char* data, int64_t* replacements)
+{
+    *replacements = 0;
+    m_writePos = m_context;
+    m_nextStart = length;
+    int64_t hits = 0;
+    if (m_currentPair->operation == ReplaceHits) {
+        hits = m_currentPair->usePatternEngine ? ScanPattern(length, data, replacements)
+                                               : ScanLiteral(length, data, replacements);
+    }
+    if (m_stop) return hits;
+    if (m_blockFull) {
+        // Every block moves on by at least half its length, so no setting can stall a pass.
+        const int64_t unit = UnitSize();
+        int64_t floor = (length + 1) / 2;
+        floor += floor % unit;
+        floor = std::max(floor, m_context + unit);
+        const int64_t scanned = m_nextStart;
+        m_nextStart = std::clamp(std::max(m_nextStart, floor), m_writePos, length);
+        // Bytes passed over this way are never scanned, but their line breaks still count.
+        if (m_nextStart > scanned) CountBreaks(data, scanned, m_nextStart, length);
+    }
+    if (m_replaceMode && m_outputTemp) {
+        const int64_t end = m_blockFull ? m_nextStart : length;
+        if (end > m_writePos && !WriteOutput(data + m_writePos, end - m_writePos)) {
+            ReportError(_("Error writing replace string to temp file"));
+            m_stop = true;
+        }
+        m_writePos = std::max(m_writePos, end);
+    }
+    return hits;
+}
+
+int64_t CSearchReplaceRun::ScanLiteral(int64_t length, char* data, int64_t* replacements)
+{
+    const int64_t patternLength = int64_t(m_currentPair->searchBytes.size());
+    const int64_t unit = UnitSize();
+    int64_t hits = 0;
+    if (patternLength == 0 || !m_searchEncodable || patternLength % unit != 0) return 0;
+    int64_t r = m_context;
+    while (r + patternLength <= length) {
+        if (LiteralMatchAt(data + r)) {
+            bool accept = true;
+            if (m_currentPair->wholeWord) {
+                if (WordCharBefore(data, r) == 1) {
+                    accept = false;
+                } else {
+                    const int after = WordCharAfter(data, r + patternLength, length);
+                    if (after < 0) {
+                        m_nextStart = r;
+                        return hits;
+                    }
+                    accept = after == 0;
+                }
+            }
+            if (accept) {
+                m_lineCountAtHit = m_lineCount;
+                m_pageCountAtHit = m_pageCount;
+                m_lastLinePosAtHit = m_lastLinePos;
+                CountBreaks(data, r, r + patternLength, length);
+                if (!HandleHit(data, length, r, patternLength, replacements, &hits)) return hits;
+                r += patternLength;
+                continue;
+            }
+        }
+        CountBreaks(data, r, r + unit, length);
+        r += unit;
+    }
+    m_nextStart = std::max(r, m_writePos);
+    return hits;
+}
+
+int64_t CSearchReplaceRun::ScanPattern(int64_t length, char* data, int64_t* replacements)
+{
+    CSearcher* searcher = m_currentPair->GetSearcher(m_textForm);
+    const int64_t unit = UnitSize();
+    int64_t keep = searcher->GetMaxMatchLength();
+    keep += keep % unit;
+    const int64_t half = (length + 1) / 2;
+    int64_t hits = 0;
+    int64_t r = m_context;
+    std::string match;
+    while (r < length) {
+        const int64_t end = searcher->Search(data + r, length - r, length, m_bytesDone, r, &m_lastLinePos, &m_lineCount,
+                                             !m_blockFull);
+        if (end < 0) break;
+        searcher->GetMatch(match);
+        const int64_t matchLength = int64_t(match.size());
+        const int64_t at = std::max(r + end - matchLength, r);
+        if (m_blockFull && length - at < keep && at >= half) {
+            // The block's end may have cut this match short: the next block starts with it.
+            m_nextStart = at;
+            return hits;
+        }
+        m_currentSearchText = StringToWide(match, m_textForm);
+        m_lineCountAtHit = m_lineCount;
+        m_pageCountAtHit = m_pageCount;
+        m_lastLinePosAtHit = m_lastLinePos;
+        CountBreaks(data, at, at + matchLength, length);
+        if (!HandleHit(data, length, at, matchLength, replacements, &hits)) return hits;
+        // An empty match is never reported twice: the scan moves on one unit.
+        r = matchLength == 0 ? at + unit : at + matchLength;
+    }
+    m_nextStart = std::max({r, length - keep, m_writePos});
+    return hits;
+}
+
+bool CSearchReplaceRun::HandleHit(char* data, int64_t length, int64_t at, int64_t matchLength, int64_t* replacements,
+                                  int64_t* hits)
+{
+    ++*hits;
+    const bool withoutAsking = (options.promptMode == 1 || options.promptMode == 2) && !m_skipRestOfFile;
+    wxString row;
+    CHitLocation location;
+    if (!m_skipRestOfFile) {
+        int64_t number = 0;
+        const char* first = RecordHit(data, data + at, length, matchLength, &number, row);
+        location.column = GetWideLength(first, data + at - first, m_textForm);
+        if (m_textForm == TextFormBinary) {
+            location.byteOffset = number;
+        } else if (m_hasContentPath) {
+            location.page = number;
+        } else {
+            location.line = number;
+        }
+        location.lineOffset = m_textForm == TextFormBinary ? 0 : LineOffsetOf(data, first - data, length);
+        location.bytes.assign(data + at, size_t(matchLength));
+        location.textForm = m_textForm;
+        if (options.showHitRows) ReportHit(row, location);
+    }
+
+    const bool replacing = m_replaceMode && m_outputTemp;
+    bool replaceIt = false;
+    if (replacing) {
+        GetReplaceText(data + at, matchLength);
+        if (withoutAsking) {
+            replaceIt = true;
+        } else if (options.promptMode == 0 && !m_skipRestOfFile) {
+            replaceIt = m_replaceRestOfFile || m_replaceAllRemaining || ConfirmReplace(row, location);
+        }
+    } else if (options.showReplaceText) {
+        GetReplaceText(data + at, matchLength);
+    }
+    if (m_stop) return false;
+
+    if (replacing) {
+        if (replaceIt) {
+            if (options.showReplaceText) ReportInfo(m_currentReplaceText);
+            if (!WriteOutput(data + m_writePos, at - m_writePos) ||
+                !WriteOutput(m_hitReplaceBytes.data(), int64_t(m_hitReplaceBytes.size()))) {
+                ReportError(_("Error writing to temp file"));
+                m_stop = true;
+                return false;
+            }
+            m_bytesRemoved += matchLength - int64_t(m_hitReplaceBytes.size());
+            ++*replacements;
+            if (options.oneHit) m_skipRestOfFile = true;
+        } else if (!WriteOutput(data + m_writePos, at + matchLength - m_writePos)) {
+            ReportError(_("Error writing to temp file"));
+            m_stop = true;
+            return false;
+        }
+        m_writePos = at + matchLength;
+        return true;
+    }
+    if (options.showReplaceText) ReportInfo(m_currentReplaceText);
+    m_writePos = at + matchLength;
+    return !options.oneHit;
+}
+
+const char* CSearchReplaceRun::RecordHit(const char* blockStart, const char* hitStart, int64_t blockLength,
+                                         int64_t matchLength, int64_t* number, wxString& row)
+{
+    const int64_t d = hitStart - blockStart;
+    const int64_t unit = UnitSize();
+    const int form = m_textForm;
+    const bool binary = form == TextFormBinary;
+    int64_t maxBytes = std::max<int64_t>(options.maxDisplayChars, 2 * unit);
+    maxBytes -= maxBytes % unit;
+
+    auto isBreak = [&](int64_t at) {
+        const uint32_t v = UnitAt(blockStart, at, blockLength);
+        return binary ? IsControl8(uint8_t(v)) : v == kCR || v == kLF;
+    };
+
+    if (binary) {
+        *number = m_bytesDone + d;
+    } else {
+        const uint32_t firstUnit = UnitAt(blockStart, d, blockLength);
+        *number = (m_hasContentPath ? m_pageCountAtHit : m_lineCountAtHit) + 1 +
+                  (firstUnit == kCR || firstUnit == kLF ? 1 : 0);
+    }
+
+    int64_t q = d;
+    const int64_t lowest = d - maxBytes / 2;
+    while (q > lowest && q > 0 && !isBreak(q)) q -= unit;
+    int64_t start = q > 0 && q < d ? q + unit : q == d ? d : 0;
+    // A block that begins with the previous line's break shows the hit's line only.
+    if (start == 0 && d > 0 && isBreak(0)) start = unit;
+    if (form == TextFormUtf8) start += SkipToUtf8Sequence(blockStart + start, d - start);
+
+    int64_t end = std::min(blockLength, start + maxBytes);
+    if (form == TextFormUtf8 && end > d + matchLength) {
+        // Never show part of a character, also where the block's end cuts one.
+        int64_t lead = end - 1;
+        while (lead > d + matchLength && end - lead < 4 && (uint8_t(blockStart[lead]) & 0xC0) == 0x80) --lead;
+        const auto b = uint8_t(blockStart[lead]);
+        const int64_t announced = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        if (lead + announced > end) end = lead;
+    }
+    end -= (end - start) % unit;
+
+    const std::string startMarker = MarkerBytes(kHitStartMarker, form);
+    const std::string endMarker = MarkerBytes(kHitEndMarker, form);
+    std::string out;
+    bool endIn = false;
+    int64_t p = start;
+    for (; p < end; p += unit) {
+        if (p == d) out += startMarker;
+        if (p == d + matchLength && !endIn) {
+            out += endMarker;
+            endIn = true;
+        }
+        if (endIn && isBreak(p)) break;
+        if (IsUtf16Form(form)) {
+            // Controls (and the C1 range) are shown as blanks, so no character of the file can
+            // pass for a marker.
+            const uint32_t v = UnitAt(blockStart, p, blockLength);
+            if (v < 32 || (v >= 127 && v <= 160)) {
+                out += form == TextFormUtf16BE ? std::string("\0 ", 2) : std::string(" \0", 2);
+            } else {
+                out.append(blockStart + p, 2);
+            }
+        } else {
+            const auto b = uint8_t(blockStart[p]);
+            out += IsControl8(b) ? ' ' : char(b);
+        }
+    }
+    if (p == d && d >= end) out += startMarker;
+    if (!endIn) out += endMarker;
+    StringToWide(out, row, form);
+    return blockStart + start;
+}
+
+int64_t CSearchReplaceRun::LineOffsetOf(const char* blockStart, int64_t shownStart, int64_t blockLength) const
+{
+    (void)blockLength;
+    const int64_t unit = UnitSize();
+    const int64_t lineStart = m_lastLinePosAtHit < 0 ? 0 : m_lastLinePosAtHit + unit;
+    const int64_t shown = m_bytesDone + shownStart;
+    if (shown <= lineStart) return 0;
+    if (lineStart >= m_bytesDone)
+        return GetWideLength(blockStart + (lineStart - m_bytesDone), shown - lineStart, m_textForm);
+    return m_lineCharsBeforeBlock + GetWideLength(blockStart, shownStart, m_textForm);
+}
+
+void CSearchReplaceRun::GetReplaceText(const char* found, int64_t foundLength)
+{
+    std::string base;
+    if (m_currentPair->usePatternEngine && !m_skipRestOfFile) {
+        m_currentPair->GetSearcher(m_textForm)->GetReplacement(base);
+    } else {
+        base = m_currentPair->replaceBytes;
+    }
+    // Each hit's replacement starts from the pass's replace bytes, which never change, so one
+    // hit's expansion or capitalisation never leaks into the next.
+    wxString text = StringToWide(base, m_textForm);
+    bool changed = false;
+    if (options.replaceProcessing == 1) {
+        CapitalizeWords(text, true, false);
+        changed = true;
+    } else if (options.replaceProcessing == 2) {
+        MatchCapitalization(StringToWide(std::string(found, size_t(foundLength)), m_textForm), text);
+        changed = true;
+    }
+    if (m_currentFile && ExpandPlaceholders(text, m_currentFile->GetFullPath())) changed = true;
+    const int64_t foundCount = IsUtf16Form(m_textForm) ? foundLength / 2 : foundLength;
+    if (ExpandFoundPlaceholder(text, found, foundCount, m_textForm) > 0) changed = true;
+    m_currentReplaceText = text;
+    if (changed) {
+        WideToBytes(text, m_hitReplaceBytes, m_textForm);
+    } else {
+        m_hitReplaceBytes = base;
+    }
+}
+
+void CSearchReplaceRun::ReportHit(const wxString& row, const CHitLocation& location)
+{
+    if (!m_reporter) return;
+    m_reporter->FileHeader(m_currentFile, false);
+    m_reporter->AddHit(row, location, m_currentFile->GetDisplayName(), options.maxDisplayChars);
+}
+
+bool CSearchReplaceRun::WriteOutput(const char* data, int64_t count)
+{
+    if (count <= 0) return true;
+    return m_outputTemp && m_outputTemp->Write(data, size_t(count)) == size_t(count);
+}

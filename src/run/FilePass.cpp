@@ -1,0 +1,279 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include "filemodel/FileData.h"
+#include "filemodel/StringHelpers.h"
+#include "filemodel/TextFileEncoding.h"
+#include "platform/FileInfo.h"
+#include "platform/TempDir.h"
+#include "platform/Utf.h"
+#include "run/Placeholders.h"
+#include "run/RunReporter.h"
+#include "run/SearchReplaceRun.h"
+#include "run/StringPair.h"
+#include "search/EngineState.h"
+#include "search/Searcher.h"
+
+namespace {
+
+// How much of the first block decides whether a file is binary.
+constexpr int64_t kBinaryProbeSize = 1024;
+
+}  // namespace
+
+void CSearchReplaceRun::RemoveTempFile(wxString& path, bool& exists)
+{
+    if (exists && !path.empty()) ::unlink(PathToBytes(path).c_str());
+    exists = false;
+}
+
+bool CSearchReplaceRun::CreateOutputTempFile()
+{
+    int fd = -1;
+    if (m_outputTempPath.empty()) {
+        m_outputTempPath = CreateTempFile("jx", wxString(), &fd);
+        if (m_outputTempPath.empty()) return false;
+    } else {
+        fd = ::open(PathToBytes(m_outputTempPath).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                    0600);
+        if (fd < 0) return false;
+    }
+    m_outputTemp = std::make_unique<wxFile>(fd);
+    m_outputTempExists = true;
+    return true;
+}
+
+bool CSearchReplaceRun::OpenFile(int pass, const wxString& path)
+{
+    wxLogNull quiet;  // failures are reported as rows
+    if (pass != 0 && m_source) {
+        if (!m_replaceMode) {
+            if (m_source->Seek(0) == wxInvalidOffset) {
+                ReportError(_("Error seeking in file"));
+                return false;
+            }
+        } else {
+            // The previous pass's output is this pass's input.
+            m_source.reset();
+            RemoveTempFile(m_inputTempPath, m_inputTempExists);
+            m_outputTemp.reset();
+            std::swap(m_inputTempPath, m_outputTempPath);
+            m_inputTempExists = m_outputTempExists;
+            m_outputTempExists = false;
+            m_source = std::make_unique<wxFile>();
+            if (!m_source->Open(m_inputTempPath, wxFile::read)) {
+                ReportError(_("Error opening "));
+                m_source.reset();
+                return false;
+            }
+        }
+    } else {
+        m_source = std::make_unique<wxFile>();
+        if (!m_source->Open(path, wxFile::read)) {
+            ReportError(_("Error opening "));
+            m_source.reset();
+            return false;
+        }
+        m_currentFile->RefreshSize();
+        m_textForm = 0;
+        m_replaceRestOfFile = m_skipRestOfFile = false;
+        m_bytesRemoved = 0;
+    }
+    m_lineCount = m_pageCount = 0;
+    m_lastLinePos = m_lastPagePos = -1;
+    m_bytesDone = 0;
+    m_lineCountAtHit = m_pageCountAtHit = 0;
+    m_lastLinePosAtHit = -1;
+    m_lineCharsBeforeBlock = 0;
+
+    if (m_replaceMode) {
+        if (pass == 0) RemoveTempFile(m_inputTempPath, m_inputTempExists);
+        return CreateOutputTempFile();
+    }
+    return true;
+}
+
+char* CSearchReplaceRun::ReadBlock(char* buffer, int64_t* count)
+{
+    wxLogNull quiet;
+    const ssize_t got = m_source->Read(buffer, size_t(m_blockSize));
+    if (got == wxInvalidOffset) {
+        ReportError(_("Error reading file"));
+        *count = 0;
+        return nullptr;
+    }
+    *count = got;
+    return buffer;
+}
+
+char* CSearchReplaceRun::DetectTextForm(char* data, int64_t* length)
+{
+    const TextFileEncoding encoding = DetectTextEncoding(data, size_t(std::min<int64_t>(*length, kEncodingProbeSize)));
+    int64_t mark = 0;
+    bool probe = false;
+    switch (encoding) {
+    case TextEncodingUtf16LE:
+        m_textForm = TextFormUtf16LE;
+        mark = 2;
+        break;
+    case TextEncodingUtf16BE:
+        m_textForm = TextFormUtf16BE;
+        mark = 2;
+        break;
+    case TextEncodingUtf8:
+        m_textForm = TextFormUtf8;
+        mark = 3;
+        break;
+    case TextEncodingUtf8Declared:
+        m_textForm = TextFormUtf8;
+        break;
+    case TextEncodingUtf32LE:
+    case TextEncodingUtf32BE:
+        mark = 4;
+        probe = true;
+        break;
+    default:
+        probe = true;
+        break;
+    }
+    if (probe) {
+        const int64_t n = std::min(*length, kBinaryProbeSize);
+        const bool binary = std::any_of(data, data + n, [](char c) { return uint8_t(c) < 9; });
+        m_textForm = binary ? TextFormBinary : options.textAsUtf8 ? TextFormUtf8 : TextFormAnsi;
+    }
+    mark = std::min(mark, *length);
+    if (mark > 0 && m_replaceMode && m_outputTemp) WriteOutput(data, mark);
+    *length -= mark;
+    PreparePair(m_currentPair, m_textForm);
+    m_formDetected = true;
+    return data + mark;
+}
+
+void CSearchReplaceRun::PreparePair(CStringPair* pair, int form)
+{
+    if (!pair->usePatternEngine && m_currentFile) ExpandPlaceholders(m_currentSearchText, m_currentFile->GetFullPath());
+    WideToBytes(m_currentSearchText, pair->searchBytes, form);
+    WideToBytes(m_currentReplaceText, pair->replaceBytes, form);
+    m_searchEncodable = true;
+    if (!pair->usePatternEngine && (form == TextFormAnsi || form == TextFormBinary)) {
+        // A character the code page lacks would be searched as "?".
+        std::string strict;
+        m_searchEncodable = AnsiCodePage::Current().EncodeStrict(m_currentSearchText, strict);
+    }
+    if (pair->usePatternEngine) {
+        ClearParseError();
+        pair->BuildSearcher(form);
+        if (!GetParseError().empty()) ReportMessage(wxString::Format(_("Error parsing: %s"), GetParseError()));
+        return;
+    }
+    if (pair->caseSensitive) return;
+    if (IsUtf16Form(form)) {
+        const std::string& b = pair->searchBytes;
+        m_foldedSearch16.clear();
+        for (size_t i = 0; i + 1 < b.size(); i += 2) {
+            const auto lo = uint8_t(b[i + (form == TextFormUtf16BE ? 1 : 0)]);
+            const auto hi = uint8_t(b[i + (form == TextFormUtf16BE ? 0 : 1)]);
+            m_foldedSearch16 += char16_t(hi << 8 | lo);
+        }
+        MakeUpperWide(m_foldedSearch16);
+    } else if (form == TextFormUtf8) {
+        m_foldedSearch = pair->searchBytes;
+        FoldUtf8InPlace(m_foldedSearch);
+    } else {
+        m_foldedSearch = pair->searchBytes;
+        MakeUpperBytes(m_foldedSearch);
+    }
+}
+
+bool CSearchReplaceRun::Progress(int64_t steps)
+{
+    if (m_reporter && !m_reporter->Progress(steps)) m_stop = true;
+    return !m_stop;
+}
+
+CSearchReplaceRun::PassOutcome CSearchReplaceRun::RunPass(int repeatNumber)
+{
+    CStringPair* pair = m_currentPair;
+    m_context = 0;
+    m_formDetected = false;
+    bool firstBlock = true;
+    int64_t passBytes = 0;
+    for (;;) {
+        int64_t count = 0;
+        char* data = ReadBlock(m_buffer.data(), &count);
+        if (!data) return PassFailed;
+        if (count == 0) break;
+        if (m_stop) return PassEnded;
+        m_blockFull = count == m_blockSize;
+        if (firstBlock) {
+            // A skipped mark still counts towards a full block, so the first block keeps its overlap.
+            data = DetectTextForm(data, &count);
+            firstBlock = false;
+        }
+        if (m_textForm == TextFormBinary && !options.processBinaryFiles) {
+            Progress(count);
+            return PassEnded;
+        }
+
+        int64_t replacements = 0;
+        const int64_t hits = ProcessBlock(count, data, &replacements);
+        if (!m_blockFull) m_nextStart = count;
+        const int64_t consumed = m_nextStart - m_context;
+        Progress(consumed);
+        passBytes += consumed;
+        pair->hitsInFile += hits;
+        pair->replacementsInFile += replacements;
+        m_fileHits += hits;
+        m_fileReplacements += replacements;
+        m_totalHits += hits;
+
+        if (!m_replaceMode) {
+            if (options.oneHit && m_fileHits > 0) return PassEnded;
+            if (options.buffersPerFile > 0 && m_bytesDone + count >= int64_t(options.buffersPerFile) * m_blockSize)
+                return PassEnded;
+        }
+        if (m_stop) return PassEnded;
+        if (!m_blockFull) break;
+
+        // The next block starts on a whole character, so characters are never counted in halves.
+        int64_t newStart = m_nextStart - std::min(LookBehind(), m_nextStart);
+        if (m_textForm == TextFormUtf8 && newStart > 0) {
+            // The bytes before newStart tell whether it falls inside a character (perhaps one
+            // the block's end cut).
+            int64_t lead = newStart - 1;
+            while (lead > 0 && newStart - lead < 4 && (uint8_t(data[lead]) & 0xC0) == 0x80) --lead;
+            const auto b = uint8_t(data[lead]);
+            const int64_t announced = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+            if (lead + announced > newStart) newStart = lead;
+        } else if (IsUtf16Form(m_textForm) && newStart >= 2 && IsHighSurrogate(UnitAt(data, newStart - 2, count))) {
+            newStart -= 2;
+        }
+        const int64_t unit = UnitSize();
+        const int64_t lineStart = m_lastLinePos < 0 ? 0 : m_lastLinePos + unit;
+        const int64_t newFileStart = m_bytesDone + newStart;
+        if (lineStart >= newFileStart) {
+            m_lineCharsBeforeBlock = 0;
+        } else if (lineStart >= m_bytesDone) {
+            m_lineCharsBeforeBlock = GetWideLength(data + (lineStart - m_bytesDone), newFileStart - lineStart, m_textForm);
+        } else {
+            m_lineCharsBeforeBlock += GetWideLength(data, newStart, m_textForm);
+        }
+        const int64_t keep = count - newStart;
+        if (keep > 0 && m_source->Seek(-keep, wxFromCurrent) == wxInvalidOffset) {
+            ReportError(_("Error seeking in file"));
+            return PassEnded;
+        }
+        m_bytesDone = newFileStart;
+        m_context = m_nextStart - newStart;
+    }
+    if (m_replaceMode && m_fileReplacements > 0 && passBytes > 0 && repeatNumber < pair->repeatCount &&
+        !m_skipRestOfFile && !m_stop)
+        return PassRepeat;
+    return PassEnded;
+}

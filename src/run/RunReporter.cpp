@@ -1,0 +1,339 @@
+#include "run/RunReporter.h"
+
+#include <cstdlib>
+#include <climits>
+
+#include <wx/event.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include "filemodel/EncodedFileWriter.h"
+#include "filemodel/FileArray.h"
+#include "filemodel/FileData.h"
+#include "platform/FileInfo.h"
+#include "run/HitLocation.h"
+#include "run/JxGuiInterface.h"
+#include "run/RunInterfaces.h"
+#include "run/SearchOptions.h"
+#include "run/ThreadEvents.h"
+
+namespace {
+
+const CSearchOptions& DefaultOptions()
+{
+    static const CSearchOptions options;
+    return options;
+}
+
+// The path with every link and dot resolved; empty when the file does not exist.
+std::string RealPath(const wxString& path)
+{
+    const std::string bytes = PathToBytes(path);
+    char* resolved = realpath(bytes.c_str(), nullptr);
+    if (!resolved) return std::string();
+    std::string out(resolved);
+    std::free(resolved);
+    return out;
+}
+
+bool ListHoldsFile(const CFileArray* files, const wxString& path)
+{
+    if (!files) return false;
+    const std::string target = RealPath(path);
+    if (target.empty()) return false;
+    for (const CFileData* file : *files) {
+        if (file && RealPath(file->GetFullPath()) == target) return true;
+    }
+    return false;
+}
+
+bool CreateParentFolders(const wxString& path)
+{
+    if (path.empty()) return false;
+    const wxString folder = wxFileName(path).GetPath();
+    if (folder.empty() || wxFileName::DirExists(folder)) return true;
+    return wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+}
+
+// A prefix setting is used as a format only when it takes exactly one long.
+wxString FormatLong(const wxString& format, const wchar_t* fallback, long value)
+{
+    wxString normalized;
+    if (!CheckLongFormat(format, &normalized)) normalized = wxGetTranslation(fallback);
+    return wxString::Format(normalized, value);
+}
+
+}  // namespace
+
+CRunReporter::CRunReporter() = default;
+
+CRunReporter::~CRunReporter() = default;
+
+int CRunReporter::ScaledPosition() const
+{
+    return int(m_position / uint64_t(m_divisor));
+}
+
+void CRunReporter::QueueEvent(int id, int value, const wxString& text, CContextHitInfo* record)
+{
+    wxEvtHandler* target = m_host ? m_host->EventTarget() : nullptr;
+    if (!target) {
+        delete record;
+        return;
+    }
+    auto* event = new wxThreadEvent(wxEVT_THREAD, id);
+    event->SetInt(value);
+    event->SetString(text);
+    if (record) event->SetPayload(record);
+    wxQueueEvent(target, event);
+}
+
+void CRunReporter::Begin(const CFileArray* files, uint64_t total, bool threaded)
+{
+    if (!m_options) m_options = &DefaultOptions();
+    m_threaded = threaded;
+    m_total = total;
+
+    m_outputFile.reset();
+    const wxString& outputPath = m_options->outputFile;
+    bool outputFailed = false;
+    if (!outputPath.empty() && !ListHoldsFile(files, outputPath)) {
+        wxLogNull quiet;  // the failure is reported as a row
+        CreateParentFolders(outputPath);
+        m_outputFile = std::make_unique<CEncodedFileWriter>(outputPath, m_options->appendToOutputFile,
+                                                            TextFileEncoding(m_options->outputEncoding));
+        if (!m_outputFile->IsOpened()) {
+            m_outputFile.reset();
+            outputFailed = true;
+        }
+    }
+
+    if (m_threaded) {
+        QueueEvent(ID_THREAD_STATE, -1, wxString());
+    } else if (m_gui) {
+        m_gui->BeginRun(true);
+    }
+    if (outputFailed) AddMessage(_("Error writing to output file"), 0, nullptr);
+
+    if (m_total > uint64_t(INT_MAX)) m_divisor = int32_t((m_total + uint64_t(INT_MAX) - 1) / uint64_t(INT_MAX));
+    const int scaledTotal = int(m_total / uint64_t(m_divisor));
+    if (m_threaded) {
+        QueueEvent(ID_THREAD_PROGRESS, scaledTotal, wxString());
+    } else if (m_options->showProgressWindow && m_progress) {
+        m_progress->Begin(scaledTotal);
+        m_progressOpen = true;
+    }
+    m_position = 0;
+    m_filesListed = 0;
+    m_mergedHits = 0;
+    m_pendingLineOffset = 0;
+}
+
+void CRunReporter::End()
+{
+    // The last merged row still belongs to the run, so it goes out before the run's end.
+    FlushHitLine();
+    if (m_threaded) {
+        QueueEvent(ID_THREAD_STATE, -2, wxString());
+    } else if (m_gui) {
+        m_gui->EndRun(true);
+    }
+    if (m_progressOpen && m_progress) m_progress->End();
+    m_progressOpen = false;
+    m_outputFile.reset();
+    m_mergedHits = 0;
+    m_pendingLineOffset = 0;
+    m_threaded = false;
+    m_currentFileName.clear();
+    m_divisor = 1;
+}
+
+bool CRunReporter::Progress(int64_t steps)
+{
+    m_position += uint64_t(steps);
+    if (m_threaded) {
+        QueueEvent(ID_THREAD_PROGRESS, ScaledPosition(), wxString());
+        return true;
+    }
+    if (m_progressOpen && m_progress) return m_progress->Update(ScaledPosition(), wxString());
+    return true;
+}
+
+bool CRunReporter::BeginFile(const wxString& name)
+{
+    FlushHitLine();
+    if (name != m_currentFileName) {
+        m_fileRows = 0;
+        m_currentFileName = name;
+    }
+    m_pendingRecord.Reset();
+    m_pendingRow.clear();
+    m_mergedHits = 0;
+    if (m_threaded) {
+        QueueEvent(ID_THREAD_PROGRESS, ScaledPosition(), name);
+        return true;
+    }
+    if (m_progressOpen && m_progress) return m_progress->Update(ScaledPosition(), name);
+    return true;
+}
+
+uint64_t CRunReporter::GetPercent() const
+{
+    if (m_total == 0) return 0;
+    return m_position / m_total * 100 + m_position % m_total * 100 / m_total;
+}
+
+void CRunReporter::SendLine(const wxString& text, int level)
+{
+    if (!m_gui) return;
+    if (m_threaded) {
+        QueueEvent(ID_THREAD_LINE, level, text);
+    } else {
+        m_gui->AddLine(text, level);
+    }
+}
+
+void CRunReporter::SendHitLine(const wxString& text, const CContextHitInfo& record)
+{
+    if (!m_gui) return;
+    if (m_threaded) {
+        QueueEvent(ID_THREAD_HIT_LINE, 0, text, new CContextHitInfo(record));
+    } else {
+        m_gui->AddHitLine(text, new CContextHitInfo(record), 1);
+    }
+}
+
+void CRunReporter::WriteHitRow(const wxString& row)
+{
+    if (!m_outputFile) return;
+    wxString line = row;
+    line.Replace(kHitStartMarker, m_options->beforeHit);
+    line.Replace(kHitEndMarker, m_options->afterHit);
+    m_outputFile->WriteLine(line);
+}
+
+void CRunReporter::FileHeader(const CFileData* file, bool flush)
+{
+    if (m_fileRows == 0 && file) {
+        const wxString name = file->GetDisplayName();
+        ++m_filesListed;
+        ++m_fileRows;
+        const wxString caption = _("Processing file : %s");
+        SendLine(wxString::Format(caption, wxString(kFileRowMarker) + name), 0);
+        if (m_outputFile) m_outputFile->WriteLine(wxString::Format(caption, name));
+        if (m_options->showFileDateAndSize) {
+            wxString row;
+            if (file->lastWriteTime.IsValid())
+                row = FormatFileDate(file->lastWriteTime) + " " + FormatFileTime(file->lastWriteTime) + ", ";
+            row += "<NUM_BYTES>";
+            FormatFileSize(row, "<NUM_BYTES>", file->size);
+            SendLine(row, 1);
+            if (m_outputFile) m_outputFile->WriteLine(row);
+        }
+    }
+    if (flush) FlushHitLine();
+}
+
+wxString CRunReporter::FormatPrefix(const CHitLocation& location) const
+{
+    if (location.page > 0) return FormatLong(m_options->pagePrefix, L"Page %3ld - ", long(location.page));
+    if (location.line > 0) return FormatLong(m_options->linePrefix, L"Line %3ld - ", long(location.line));
+    return FormatLong(m_options->offsetPrefix, L"Offset 0x%-6lx - ", long(location.byteOffset));
+}
+
+void CRunReporter::AddHit(const wxString& row, const CHitLocation& location, const wxString& displayName,
+                          int64_t maxDisplayChars)
+{
+    const wxString prefix = FormatPrefix(location);
+    const wxString text = prefix + row;
+    ++m_fileRows;
+
+    CContextHitInfo record;
+    record.offset = location.line > 0 ? location.lineOffset + location.column : location.byteOffset;
+    record.line = location.line;
+    record.page = location.page;
+    record.path = displayName;
+    record.matchLength = location.GetCharLength();
+    record.textForm = location.textForm;
+
+    if (!m_options->hitsOnOneLine) {
+        SendHitLine(text, record);
+        WriteHitRow(text);
+        return;
+    }
+
+    if (location.line > 0 && !m_pendingRow.empty() && location.line == m_pendingLine) {
+        if (location.column < maxDisplayChars) {
+            const int64_t k = m_mergedHits + 1;
+            const int64_t at = int64_t(prefix.length()) + 4 * k +
+                               (location.lineOffset + location.column - m_pendingLineOffset);
+            const int64_t length = record.matchLength;
+            if (at >= 0 && int64_t(m_pendingRow.length()) >= at + length) {
+                m_pendingRow.insert(size_t(at), kHitStartMarker);
+                const size_t endAt = size_t(at + 2 + length);
+                if (endAt < m_pendingRow.length()) {
+                    m_pendingRow.insert(endAt, kHitEndMarker);
+                } else {
+                    m_pendingRow += kHitEndMarker;
+                }
+                ++m_mergedHits;
+            }
+        }
+        return;
+    }
+
+    FlushHitLine();
+    m_pendingRecord = record;
+    m_pendingRow = text;
+    m_pendingLine = location.line;
+    m_pendingLineOffset = location.lineOffset;
+}
+
+void CRunReporter::FlushHitLine()
+{
+    if (!m_options || !m_options->hitsOnOneLine || m_pendingRow.empty()) return;
+    SendHitLine(m_pendingRow, m_pendingRecord);
+    WriteHitRow(m_pendingRow);
+    m_pendingRow.clear();
+    m_pendingLine = 0;
+    m_mergedHits = 0;
+    m_pendingLineOffset = 0;
+    m_pendingRecord.Reset();
+}
+
+void CRunReporter::AddMessage(const wxString& text, int level, const CFileData* file)
+{
+    if (level <= 0) {
+        FlushHitLine();
+    } else {
+        FileHeader(file, true);
+    }
+    SendLine(text, level);
+    if (m_outputFile) m_outputFile->WriteLine(text);
+}
+
+void CRunReporter::SetStatus(const wxString& text, int field)
+{
+    if (!m_gui) return;
+    if (m_threaded) {
+        QueueEvent(ID_THREAD_STATE, field, text);
+    } else {
+        m_gui->SetStatus(text, field);
+    }
+}
+
+void CRunReporter::ShowProgressDialog(bool show)
+{
+    if (m_progressOpen && m_progress) m_progress->Show(show);
+}
+
+void CRunReporter::WriteOutputLine(const wxString& text)
+{
+    if (m_outputFile) m_outputFile->WriteLine(text);
+}
+
+void CRunReporter::FileDone(CFileData* file, bool, int64_t, int64_t)
+{
+    if (file) file->ReleaseContent(false, wxString());
+}

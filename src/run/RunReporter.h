@@ -1,0 +1,92 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include <wx/string.h>
+
+#include "run/ContextHitInfo.h"
+
+class CEncodedFileWriter;
+class CFileArray;
+class CFileData;
+class CHitLocation;
+class CSearchOptions;
+class IRunHost;
+class IRunProgress;
+class IRunPrompts;
+class JxGuiInterface;
+
+// The sink of a run: rows to the window (directly, or as thread events from the worker), the
+// same rows to the output file, progress, and hits merged per line. The main window owns one
+// and wires it once; it serves every run.
+class CRunReporter {
+public:
+    CRunReporter();
+    ~CRunReporter();
+    CRunReporter(const CRunReporter&) = delete;
+    CRunReporter& operator=(const CRunReporter&) = delete;
+
+    // Wiring. Null interface: no rows are shown. Null host: no thread events, no quiet mode.
+    void SetInterface(JxGuiInterface* gui) { m_gui = gui; }
+    void SetOptions(const CSearchOptions* options) { m_options = options; }
+    void SetHost(IRunHost* host) { m_host = host; }
+    void SetProgress(IRunProgress* progress) { m_progress = progress; }
+    void SetPrompts(IRunPrompts* prompts) { m_prompts = prompts; }
+    IRunHost* GetHost() const { return m_host; }
+    IRunPrompts* GetPrompts() const { return m_prompts; }
+    const CSearchOptions* GetOptions() const { return m_options; }
+
+    void Begin(const CFileArray* files, uint64_t total, bool threaded);
+    void End();
+    // False when the user cancelled in the progress window.
+    bool Progress(int64_t steps);
+    // A new file, or a new pair on the same file.
+    bool BeginFile(const wxString& name);
+    uint64_t GetPercent() const;
+    // The file's header rows, once per file.
+    void FileHeader(const CFileData* file, bool flush);
+    void AddHit(const wxString& row, const CHitLocation& location, const wxString& displayName, int64_t maxDisplayChars);
+    void FlushHitLine();
+    // level 1 rows belong to file and come after its header.
+    void AddMessage(const wxString& text, int level, const CFileData* file);
+    void SetStatus(const wxString& text, int field);
+    void ShowProgressDialog(bool show);
+    void WriteOutputLine(const wxString& text);
+    // The file is done with: its content is released.
+    void FileDone(CFileData* file, bool lastMemberOfArchive, int64_t sizeChange, int64_t replacements);
+
+    // "Page Prefix", "Line Prefix" or "Binary Prefix" formatted for the hit.
+    wxString FormatPrefix(const CHitLocation& location) const;
+
+    bool IsThreaded() const { return m_threaded; }
+    uint64_t GetFilesListed() const { return m_filesListed; }
+    int32_t GetDivisor() const { return m_divisor; }
+    bool HasOutputFile() const { return m_outputFile != nullptr; }
+
+private:
+    void QueueEvent(int id, int value, const wxString& text, CContextHitInfo* record = nullptr);
+    void SendLine(const wxString& text, int level);
+    void SendHitLine(const wxString& text, const CContextHitInfo& record);
+    void WriteHitRow(const wxString& row);
+    int ScaledPosition() const;
+
+    std::unique_ptr<CEncodedFileWriter> m_outputFile;
+    bool m_progressOpen = false;
+    uint64_t m_position = 0;
+    uint64_t m_total = 0;
+    int32_t m_divisor = 1;
+    CContextHitInfo m_pendingRecord;
+    wxString m_pendingRow;
+    int64_t m_pendingLine = 0;
+    int64_t m_mergedHits = 0;
+    int64_t m_pendingLineOffset = 0;
+    int64_t m_fileRows = 0;
+    const CSearchOptions* m_options = nullptr;
+    JxGuiInterface* m_gui = nullptr;
+    IRunHost* m_host = nullptr;
+    IRunProgress* m_progress = nullptr;
+    IRunPrompts* m_prompts = nullptr;
+    uint64_t m_filesListed = 0;
+    bool m_threaded = false;
+    wxString m_currentFileName;
+};

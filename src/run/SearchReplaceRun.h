@@ -1,0 +1,166 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/file.h>
+#include <wx/string.h>
+
+#include "run/SearchOptions.h"
+
+class CFileArray;
+class CFileData;
+class CHitLocation;
+class CRunReporter;
+class CStringPair;
+
+// One search or replace of a list of pairs over a file list. Its caller builds it on its stack,
+// wires it (reporter, pairs, options, stop flag), starts the reporter, calls Run once, ends the
+// reporter and reads the counters. Only one run exists at a time per thread: the search engine
+// keeps per-thread state.
+class CSearchReplaceRun {
+public:
+    explicit CSearchReplaceRun(CFileArray* files);
+    ~CSearchReplaceRun();
+    CSearchReplaceRun(const CSearchReplaceRun&) = delete;
+    CSearchReplaceRun& operator=(const CSearchReplaceRun&) = delete;
+
+    void SetReporter(CRunReporter* reporter) { m_reporter = reporter; }
+    // The pair is not owned; callers append the pairs that are not ignored, in list order.
+    void AddPair(CStringPair* pair) { m_pairs.push_back(pair); }
+    // Set by the window (from the GUI thread) to stop the run after the current block.
+    std::atomic<bool>& GetStopFlag() { return m_stop; }
+
+    void Run(bool replace);
+
+    int64_t GetFilesSearched() const { return m_filesSearched; }
+    int64_t GetTotalHits() const { return m_totalHits; }
+    int64_t GetFilesWithHits() const { return m_filesWithHits; }
+    int64_t GetTotalReplacements() const { return m_totalReplacements; }
+    int64_t GetFilesReplaced() const { return m_filesReplaced; }
+
+    // The run's own copy of the window's options.
+    CSearchOptions options;
+
+private:
+    enum PassOutcome { PassFailed, PassEnded, PassRepeat };
+
+    // The per-file loop.
+    void BeginFile(size_t index);
+    // Returns false when the file failed (could not be opened or read).
+    bool ApplyPairs(size_t index);
+    void FinishFile(size_t index);
+    void ReportFileDone(size_t index, int64_t sizeChange, int64_t replacements);
+    void ReportInfo(const wxString& text);
+    void ReportMessage(const wxString& text);
+    void ReportError(const wxString& text);
+    void SetPairTexts(CStringPair* pair);
+    void CleanUp();
+
+    // File passes.
+    bool OpenFile(int pass, const wxString& path);
+    PassOutcome RunPass(int repeatNumber);
+    char* ReadBlock(char* buffer, int64_t* count);
+    char* DetectTextForm(char* data, int64_t* length);
+    void PreparePair(CStringPair* pair, int form);
+    bool Progress(int64_t steps);
+    bool CreateOutputTempFile();
+    void RemoveTempFile(wxString& path, bool& exists);
+
+    // Block scan, hits and replacement.
+    int64_t ProcessBlock(int64_t length, char* data, int64_t* replacements);
+    int64_t ScanLiteral(int64_t length, char* data, int64_t* replacements);
+    int64_t ScanPattern(int64_t length, char* data, int64_t* replacements);
+    bool LiteralMatchAt(const char* text) const;
+    // 1: a word character stands next to the match, 0: none does, -1: it lies beyond a full block.
+    int WordCharBefore(const char* data, int64_t at) const;
+    int WordCharAfter(const char* data, int64_t at, int64_t length) const;
+    void CountBreaks(const char* data, int64_t from, int64_t to, int64_t length);
+    // Handles one hit at data[at, at + matchLength); false when the block's scan must end.
+    bool HandleHit(char* data, int64_t length, int64_t at, int64_t matchLength, int64_t* replacements,
+                   int64_t* hits);
+    const char* RecordHit(const char* blockStart, const char* hitStart, int64_t blockLength,
+                          int64_t matchLength, int64_t* number, wxString& row);
+    int64_t LineOffsetOf(const char* blockStart, int64_t shownStart, int64_t blockLength) const;
+    void GetReplaceText(const char* found, int64_t foundLength);
+    void ReportHit(const wxString& row, const CHitLocation& location);
+    bool WriteOutput(const char* data, int64_t count);
+
+    // Asks about one hit of a replace; true to replace it.
+    bool ConfirmReplace(const wxString& row, const CHitLocation& location);
+    bool ApplyConfirmChoice(int id);
+    void BuildReplaceDisplayLine(wxString& out, const wxString& row) const;
+
+    int64_t UnitSize() const;
+    // Bytes before the first candidate a block must hold so the character before it can be read.
+    int64_t LookBehind() const;
+    uint32_t UnitAt(const char* data, int64_t at, int64_t length) const;
+
+    // Pass files of a replace, in the private temporary folder.
+    wxString m_inputTempPath;
+    wxString m_outputTempPath;
+    std::unique_ptr<wxFile> m_outputTemp;
+    std::unique_ptr<wxFile> m_source;
+    bool m_replaceRestOfFile = false;
+    bool m_replaceAllRemaining = false;
+    bool m_skipRestOfFile = false;
+    std::atomic<bool> m_stop{false};
+    int64_t m_lineCount = 0;
+    int64_t m_pageCount = 0;
+    int64_t m_lastLinePos = -1;
+    int64_t m_lastPagePos = -1;
+    // File offset (past any byte-order mark) of the current block's first byte.
+    int64_t m_bytesDone = 0;
+    int64_t m_bytesRemoved = 0;
+    bool m_skipRestInDirectory = false;
+    bool m_replaceMode = false;
+    bool m_hasContentPath = false;
+    bool m_outputTempExists = false;
+    bool m_inputTempExists = false;
+    wxString m_currentSearchText;
+    wxString m_currentReplaceText;
+    int32_t m_textForm = 0;
+    int64_t m_totalHits = 0;
+    int64_t m_totalReplacements = 0;
+    int64_t m_filesReplaced = 0;
+    int64_t m_filesWithHits = 0;
+    int64_t m_filesSearched = 0;
+    CRunReporter* m_reporter = nullptr;
+    wxString m_restInDirectory;
+    CFileData* m_currentFile = nullptr;
+    int64_t m_lineCountAtHit = 0;
+    int64_t m_pageCountAtHit = 0;
+    int64_t m_lastLinePosAtHit = -1;
+    std::vector<CStringPair*> m_pairs;
+    CStringPair* m_currentPair = nullptr;
+    CFileArray* m_files = nullptr;
+
+    // The block buffer and how blocks overlap. A block begins with m_context bytes already
+    // scanned (kept only so the character before the first candidate can be read); the scan
+    // ends by setting m_nextStart, the first byte the next block must scan again.
+    std::vector<char> m_buffer;
+    int64_t m_blockSize = 0;
+    int64_t m_context = 0;
+    int64_t m_nextStart = 0;
+    bool m_blockFull = false;
+    // Characters of the current line that lie before the block (the line began in an earlier one).
+    int64_t m_lineCharsBeforeBlock = 0;
+    // The write position of the block scan: bytes before it went to the pass file already.
+    int64_t m_writePos = 0;
+    // False when a literal search text has a character the file's code page lacks.
+    bool m_searchEncodable = true;
+    // Per file: hits and replacements of every pair and pass.
+    int64_t m_fileHits = 0;
+    int64_t m_fileReplacements = 0;
+    bool m_fileFailed = false;
+    // The current pass saw the file's first block, so the pair is prepared for its text form.
+    bool m_formDetected = false;
+    bool m_pairHadHitsInFile = false;
+    // The current pair's search bytes folded once per pass for case-insensitive matching.
+    std::string m_foldedSearch;
+    std::u16string m_foldedSearch16;
+    // The current hit's replacement, built afresh for each hit from the pass's replace bytes.
+    std::string m_hitReplaceBytes;
+};

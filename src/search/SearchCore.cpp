@@ -1,0 +1,1272 @@
+#include "search/SearchCore.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "filemodel/StringHelpers.h"
+#include "platform/CaseMap.h"
+#include "platform/Utf.h"
+
+namespace {
+
+constexpr uint32_t kCR = '\r';
+constexpr uint32_t kLF = '\n';
+// Estimates grow fast through groups (each alternative's chain runs on through the rest of the
+// pattern); they saturate here, far above any window or overlap they can decide.
+constexpr int64_t kEstimateCap = int64_t(1) << 40;
+
+int64_t SatAdd(int64_t a, int64_t b) { return std::min(a + b, kEstimateCap); }
+int64_t SatMul(int64_t a, int64_t b)
+{
+    if (a == 0 || b == 0) return 0;
+    return a > kEstimateCap / b ? kEstimateCap : std::min(a * b, kEstimateCap);
+}
+
+template <class Ch>
+uint32_t UnitValue(Ch c)
+{
+    return sizeof(Ch) == 1 ? uint32_t(uint8_t(c)) : uint32_t(uint16_t(c));
+}
+
+uint32_t AsciiUpper(uint32_t b) { return b >= 'a' && b <= 'z' ? b - 32 : b; }
+
+// A UTF-8 character: its length and code point; a byte that starts no valid sequence is one
+// unit that equals no character.
+size_t Utf8CharAt(const uint8_t* p, size_t avail, char32_t* c)
+{
+    const char* s = reinterpret_cast<const char*>(p);
+    const size_t n = ValidUtf8SequenceLength(s, avail);
+    if (n == 0) {
+        *c = 0x110000 + *p;
+        return 1;
+    }
+    size_t len;
+    *c = DecodeUtf8Char(s, n, &len);
+    return n;
+}
+
+}  // namespace
+
+template <class Ch>
+TSearcherCore<Ch>::TSearcherCore(bool utf8, bool matchCase) : utf8_(sizeof(Ch) == 1 && utf8), matchCase_(matchCase)
+{
+}
+
+template <class Ch>
+TSearcherCore<Ch>::~TSearcherCore()
+{
+    if (head_) {
+        Node::LinkAlternatives(head_, true);
+        delete head_;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building
+
+template <class Ch>
+void TSearcherCore<Ch>::Compile(const Str& pattern)
+{
+    SetExpression(pattern);
+    SetEndNodes();
+}
+
+template <class Ch>
+void TSearcherCore<Ch>::SetExpression(const Str& pattern)
+{
+    Str main = pattern;
+    SplitExclusions(main);
+    mainPattern_ = main;
+    if (head_) {
+        Node::LinkAlternatives(head_, true);
+        delete head_;
+        head_ = nullptr;
+    }
+    if (main.empty()) return;
+    head_ = Node::BuildChain(main, nullptr, utf8_, matchCase_);
+    Node::LinkAlternatives(head_, false);
+}
+
+template <class Ch>
+void TSearcherCore<Ch>::AddExclusion(const Str& pattern, bool mustMatchFlag)
+{
+    auto sub = std::make_unique<TSearcherCore>(utf8_, matchCase_);
+    sub->mustMatch = mustMatchFlag;
+    sub->Compile(pattern);
+    sub->SetBigEndian(bigEndian_);
+    exclusions_.push_back(std::move(sub));
+}
+
+template <class Ch>
+void TSearcherCore<Ch>::SplitExclusions(Str& pattern)
+{
+    const Ch opener[] = {Ch('!'), Ch('('), 0};
+    const size_t firstAt = pattern.find(opener);
+    // Nothing before the first "!(" means no main pattern: the whole text is ordinary pattern.
+    if (firstAt == Str::npos || firstAt == 0) return;
+    Str main;
+    bool haveMain = false;
+    Str rest = pattern;
+    for (;;) {
+        const size_t at = rest.find(opener);
+        if (at == Str::npos) break;
+        const Str before = rest.substr(0, at);
+        if (!before.empty()) {
+            if (!haveMain) {
+                main = before;
+                haveMain = true;
+            } else {
+                AddExclusion(before, true);
+            }
+        }
+        rest = rest.substr(at + 1);
+        int64_t first = -1, end = -1;
+        FindBracketPair(rest, Ch('('), Ch(')'), &first, &end);
+        if (end < 0) {
+            // An exclusion that never closes takes the rest of the pattern.
+            const Str inner = rest.substr(1);
+            if (haveMain) AddExclusion(inner, false);
+            Str shown;
+            shown += opener;
+            shown += inner;
+            if constexpr (sizeof(Ch) == 1)
+                SetParseError(utf8_ ? Utf8ToWx(shown.data(), shown.size()) : StringToWide(shown, TextFormAnsi));
+            else
+                SetParseError(Utf16ToWx(shown));
+            rest.clear();
+            break;
+        }
+        if (haveMain) AddExclusion(rest.substr(1, size_t(end) - 2), false);
+        rest = rest.substr(size_t(end));
+    }
+    if (haveMain) {
+        pattern = main;
+        if (!rest.empty() && !exclusions_.empty()) AddExclusion(rest, true);
+    }
+}
+
+template <class Ch>
+void TSearcherCore<Ch>::SetEndNodes()
+{
+    nodes_.clear();
+    for (Node* n = head_; n; n = n->next) {
+        n->index = int64_t(nodes_.size());
+        nodes_.push_back(n);
+    }
+    if (!head_) return;
+    BuildMatchOrder();
+    last_ = nodes_.back();
+    if (head_->kind == '^' || head_->kind == '$') head_->maximum = kMaxRepeatCount;
+}
+
+template <class Ch>
+void TSearcherCore<Ch>::SetBigEndian(bool bigEndian)
+{
+    bigEndian_ = sizeof(Ch) == 2 && bigEndian;
+    for (Node* n : nodes_) {
+        n->bigEndian = bigEndian_;
+        for (Node* a = n->alternatives; a; a = a->alternatives) a->bigEndian = bigEndian_;
+    }
+    for (auto& sub : exclusions_) sub->SetBigEndian(bigEndian);
+}
+
+template <class Ch>
+void TSearcherCore<Ch>::ClearNode(Node* n)
+{
+    n->count = 0;
+    n->matched.clear();
+    n->start = n->end = -1;
+}
+
+template <class Ch>
+void TSearcherCore<Ch>::Touch(Node* n)
+{
+    touched_.push_back(n);
+}
+
+// Only the nodes an attempt touched can hold a state, so clearing costs what the attempt did.
+template <class Ch>
+void TSearcherCore<Ch>::ClearStates()
+{
+    for (Node* n : touched_) {
+        ClearNode(n);
+        placedBits_[size_t(n->index) >> 6] &= ~(uint64_t(1) << (n->index & 63));
+    }
+    touched_.clear();
+    changedUpTo_ = -1;
+    validFrom_ = 0;
+    stateReset_ = true;
+}
+
+template <class Ch>
+void TSearcherCore<Ch>::ClearAllStates()
+{
+    for (Node* n : nodes_) {
+        ClearNode(n);
+        for (Node* a = n->alternatives; a; a = a->alternatives) ClearNode(a);
+    }
+    touched_.clear();
+    placedBits_.assign((nodes_.size() + 63) / 64, 0);
+    changedUpTo_ = -1;
+    validFrom_ = 0;
+    stateReset_ = true;
+}
+
+// Literals first, left to right, each fixed-count node as soon as a neighbour is placed, then
+// the single-step nodes, the "+" nodes and the rest: always the first node in chain order that
+// the earliest of these rules admits.
+template <class Ch>
+void TSearcherCore<Ch>::BuildMatchOrder()
+{
+    ClearAllStates();
+    const size_t count = nodes_.size();
+    std::vector<char> placed(count, 0);
+    std::set<size_t> candidates;  // literals, and fixed-count nodes next to a placed node
+    for (size_t i = 0; i < count; ++i)
+        if (nodes_[i]->op == 0) candidates.insert(i);
+    size_t single = 0, plus = 0, any = 0;
+    first_ = nullptr;
+    Node* previousPick = nullptr;
+    for (size_t k = 0; k < count; ++k) {
+        size_t pick;
+        if (!candidates.empty()) {
+            pick = *candidates.begin();
+            candidates.erase(candidates.begin());
+        } else {
+            while (single < count && (placed[single] || nodes_[single]->op != '?')) ++single;
+            while (plus < count && (placed[plus] || nodes_[plus]->op != '+')) ++plus;
+            while (any < count && placed[any]) ++any;
+            pick = single < count ? single : plus < count ? plus : any;
+        }
+        placed[pick] = 1;
+        Node* n = nodes_[pick];
+        n->nextInOrder = nullptr;
+        if (previousPick)
+            previousPick->nextInOrder = n;
+        else
+            first_ = n;
+        previousPick = n;
+        for (size_t j : {pick - 1, pick + 1}) {
+            if (j < count && !placed[j] && nodes_[j]->minimum == nodes_[j]->maximum) candidates.insert(j);
+        }
+    }
+    if (head_) {
+        orderOp_ = head_->op;
+        orderMinimum_ = head_->minimum;
+        orderMaximum_ = head_->maximum;
+    }
+    ComputeStaticEstimates();
+}
+
+template <class Ch>
+void TSearcherCore<Ch>::RebuildIfFormChanged()
+{
+    if (head_->op != orderOp_ || head_->minimum != orderMinimum_ || head_->maximum != orderMaximum_) BuildMatchOrder();
+}
+
+template <class Ch>
+void TSearcherCore<Ch>::ResetHeadAnchor()
+{
+    if (head_ && head_->kind == '^') head_->op = '*';
+}
+
+template <class Ch>
+void TSearcherCore<Ch>::ComputeStaticEstimates()
+{
+    const size_t count = nodes_.size();
+    maxSuffix_.assign(count + 1, 0);
+    baseOwn_.assign(count, 0);
+    baseSuffix_.assign(count + 1, 0);
+    curOwn_.assign(count, 0);
+    curSuffix_.assign(count + 1, 0);
+    for (size_t i = count; i-- > 0;) {
+        const Node* n = nodes_[i];
+        maxSuffix_[i] = SatAdd(RaisedEstimate(n, OwnEstimate(n, false), maxSuffix_[i + 1], false), maxSuffix_[i + 1]);
+        baseOwn_[i] = RaisedEstimate(n, OwnEstimate(n, true), baseSuffix_[i + 1], true);
+        baseSuffix_[i] = SatAdd(baseOwn_[i], baseSuffix_[i + 1]);
+    }
+    byteTables_.assign(count, {});
+    if constexpr (sizeof(Ch) == 1) {
+        if (!utf8_) {
+            for (size_t i = 0; i < count; ++i) {
+                const Node* n = nodes_[i];
+                if (!n->set) continue;
+                auto& table = byteTables_[i];
+                table.assign(256, 0);
+                for (uint32_t b = 0; b < 256; ++b) {
+                    if (n->anyChar)
+                        table[b] = !(n->stopAtLineBreaks && (b == kCR || b == kLF));
+                    else
+                        table[b] = n->HasMember(Fold(b));
+                }
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading the buffer
+
+template <class Ch>
+uint32_t TSearcherCore<Ch>::At(int64_t i) const
+{
+    if constexpr (sizeof(Ch) == 1) {
+        return data_[i];
+    } else {
+        const uint8_t* p = data_ + 2 * i;
+        return bigEndian_ ? uint32_t(p[0]) << 8 | p[1] : uint32_t(p[1]) << 8 | p[0];
+    }
+}
+
+template <class Ch>
+uint32_t TSearcherCore<Ch>::Fold(uint32_t unit) const
+{
+    if (matchCase_) return unit;
+    if constexpr (sizeof(Ch) == 1)
+        return utf8_ ? AsciiUpper(unit) : UpperAnsiByte(uint8_t(unit));
+    else
+        return ToUpperUnit(char16_t(unit));
+}
+
+template <class Ch>
+bool TSearcherCore<Ch>::CompareAt(const Str& op, int64_t pos) const
+{
+    const size_t n = op.size();
+    if (matchCase_) {
+        for (size_t k = 0; k < n; ++k)
+            if (At(pos + int64_t(k)) != UnitValue(op[k])) return false;
+        return true;
+    }
+    if (!utf8_) {
+        for (size_t k = 0; k < n; ++k)
+            if (Fold(At(pos + int64_t(k))) != UnitValue(op[k])) return false;
+        return true;
+    }
+    const uint8_t* text = data_ + pos;
+    const uint8_t* pat = reinterpret_cast<const uint8_t*>(op.data());
+    for (size_t k = 0; k < n;) {
+        if (text[k] < 0x80) {
+            if (AsciiUpper(text[k]) != pat[k]) return false;
+            ++k;
+            continue;
+        }
+        char32_t tc, pc;
+        const size_t tn = Utf8CharAt(text + k, n - k, &tc);
+        if (tn == 1) {
+            if (text[k] != pat[k]) return false;
+            ++k;
+            continue;
+        }
+        const size_t pn = Utf8CharAt(pat + k, n - k, &pc);
+        if (pn != tn || FoldUtf8Char(tc) != pc) return false;
+        k += tn;
+    }
+    return true;
+}
+
+template <class Ch>
+int TSearcherCore<Ch>::Utf8LengthAt(int64_t i, int64_t limit) const
+{
+    const size_t n = ValidUtf8SequenceLength(reinterpret_cast<const char*>(data_ + i), size_t(length_ - i));
+    if (n == 0) return 1;
+    return i + int64_t(n) > limit ? 0 : int(n);
+}
+
+template <class Ch>
+bool TSearcherCore<Ch>::InsideUtf8Char(int64_t i) const
+{
+    if (!utf8_ || i <= 0 || i >= length_ || (data_[i] & 0xC0) != 0x80) return false;
+    for (int64_t s = i - 1; s >= 0 && s >= i - 3; --s) {
+        if ((data_[s] & 0xC0) != 0x80)
+            return int64_t(ValidUtf8SequenceLength(reinterpret_cast<const char*>(data_ + s), size_t(length_ - s))) >
+                   i - s;
+    }
+    return false;
+}
+
+// Units the set takes at i (0: none), never reaching limit.
+template <class Ch>
+int TSearcherCore<Ch>::SetCharAt(const Node* p, int64_t i, int64_t limit) const
+{
+    if (i >= limit) return 0;
+    const uint32_t u = At(i);
+    if (p->anyChar) {
+        if (p->stopAtLineBreaks && (u == kCR || u == kLF || (sizeof(Ch) == 2 && u < 9))) return 0;
+        return utf8_ ? Utf8LengthAt(i, limit) : 1;
+    }
+    if (utf8_ && u >= 0x80) {
+        const int n = Utf8LengthAt(i, limit);
+        if (n == 0) return 0;
+        if (n == 1) return p->HasMember(u) ? 1 : 0;
+        char32_t c;
+        Utf8CharAt(data_ + i, size_t(n), &c);
+        if (!matchCase_) c = FoldUtf8Char(c);
+        return p->HasWideMember(c) ? n : 0;
+    }
+    return p->HasMember(Fold(u)) ? 1 : 0;
+}
+
+// Units of the character that ends at i and that the set takes (0: none); the character starts
+// at lowest or later.
+template <class Ch>
+int TSearcherCore<Ch>::SetCharEndingAt(const Node* p, int64_t i, int64_t lowest) const
+{
+    const uint32_t u = At(i);
+    if (utf8_ && u >= 0x80) {
+        int n = 1;
+        char32_t c = 0;
+        for (int64_t s = i - 1; s >= 0 && s >= i - 3; --s) {
+            if ((data_[s] & 0xC0) == 0x80) continue;
+            const size_t len = ValidUtf8SequenceLength(reinterpret_cast<const char*>(data_ + s), size_t(length_ - s));
+            if (int64_t(len) == i - s + 1) {
+                n = int(len);
+                Utf8CharAt(data_ + s, len, &c);
+            } else if (int64_t(len) > i - s + 1) {
+                return 0;  // i lies inside a longer character
+            }
+            break;
+        }
+        if (i - n + 1 < lowest) return 0;
+        if (p->anyChar) return n;
+        if (n == 1) return p->HasMember(u) ? 1 : 0;
+        if (!matchCase_) c = FoldUtf8Char(c);
+        return p->HasWideMember(c) ? n : 0;
+    }
+    if (p->anyChar) {
+        if (p->stopAtLineBreaks && (u == kCR || u == kLF || (sizeof(Ch) == 2 && u < 9))) return 0;
+        return 1;
+    }
+    return p->HasMember(Fold(u)) ? 1 : 0;
+}
+
+template <class Ch>
+void TSearcherCore<Ch>::AppendText(Node* p, int64_t from, int64_t to) const
+{
+    for (int64_t i = from; i < to; ++i) p->matched += Ch(At(i));
+}
+
+template <class Ch>
+void TSearcherCore<Ch>::PrependText(Node* p, int64_t from, int64_t to) const
+{
+    Str t;
+    for (int64_t i = from; i < to; ++i) t += Ch(At(i));
+    p->matched.insert(0, t);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Estimates
+
+template <class Ch>
+int64_t TSearcherCore<Ch>::OwnEstimate(const Node* n, bool current) const
+{
+    if (current && n->start >= 0) return int64_t(n->matched.size());
+    if (n->set) return SatMul(n->maximum, n->unitsPerChar);
+    const int64_t length = int64_t(n->operand.size());
+    if (current || n->maximum >= 3) return SatMul(n->maximum, length);
+    return SatMul(n->maximum + 1, length);
+}
+
+// A group's estimate is raised to its alternatives' chain estimate, which runs on through the
+// rest of the pattern (rest).
+template <class Ch>
+int64_t TSearcherCore<Ch>::RaisedEstimate(const Node* n, int64_t own, int64_t rest, bool current) const
+{
+    if (!n->alternatives) return own;
+    const Node* alts[64];
+    std::vector<const Node*> many;
+    size_t count = 0;
+    for (const Node* a = n->alternatives; a; a = a->alternatives) {
+        if (count < 64)
+            alts[count] = a;
+        else
+            many.push_back(a);
+        ++count;
+    }
+    auto at = [&](size_t k) { return k < 64 ? alts[k] : many[k - 64]; };
+    int64_t altOwn = OwnEstimate(at(count - 1), current);
+    for (size_t k = count - 1; k-- > 0;) altOwn = std::max(OwnEstimate(at(k), current), SatAdd(altOwn, rest));
+    return std::max(own, SatAdd(altOwn, rest));
+}
+
+template <class Ch>
+void TSearcherCore<Ch>::EstimateChanged(int64_t i)
+{
+    if (i > changedUpTo_) {
+        changedUpTo_ = i;
+        validFrom_ = i + 1;
+    } else {
+        validFrom_ = std::max(validFrom_, i + 1);
+    }
+}
+
+template <class Ch>
+void TSearcherCore<Ch>::RecomputeCurrent(int64_t down)
+{
+    for (int64_t j = validFrom_ - 1; j >= down; --j) {
+        const size_t k = size_t(j);
+        const int64_t rest = j + 1 > changedUpTo_ ? baseSuffix_[k + 1] : curSuffix_[k + 1];
+        const Node* n = nodes_[k];
+        curOwn_[k] = RaisedEstimate(n, OwnEstimate(n, true), rest, true);
+        curSuffix_[k] = SatAdd(curOwn_[k], rest);
+    }
+    validFrom_ = std::min(validFrom_, down);
+}
+
+template <class Ch>
+int64_t TSearcherCore<Ch>::CurrentOwn(int64_t i)
+{
+    if (i > changedUpTo_) return baseOwn_[size_t(i)];
+    if (i < validFrom_) RecomputeCurrent(i);
+    return curOwn_[size_t(i)];
+}
+
+template <class Ch>
+int64_t TSearcherCore<Ch>::CurrentSuffix(int64_t i)
+{
+    if (i >= int64_t(nodes_.size())) return 0;
+    if (i > changedUpTo_) return baseSuffix_[size_t(i)];
+    if (i < validFrom_) RecomputeCurrent(i);
+    return curSuffix_[size_t(i)];
+}
+
+template <class Ch>
+int64_t TSearcherCore<Ch>::MaxMatchUnits() const
+{
+    if (!head_) return 0;
+    int64_t total = 0;
+    for (size_t i = 0; i < nodes_.size(); ++i) total = SatAdd(total, maxSuffix_[i]);
+    return total;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Finding things fast
+
+template <class Ch>
+typename TSearcherCore<Ch>::Node* TSearcherCore<Ch>::PreviousPlaced(const Node* p) const
+{
+    int64_t i = p->index - 1;
+    while (i >= 0) {
+        const uint64_t word = placedBits_[size_t(i) >> 6] & (~uint64_t(0) >> (63 - (i & 63)));
+        if (word) return nodes_[size_t((i & ~int64_t(63)) + 63 - __builtin_clzll(word))];
+        i = (i & ~int64_t(63)) - 1;
+    }
+    return nullptr;
+}
+
+template <class Ch>
+typename TSearcherCore<Ch>::Node* TSearcherCore<Ch>::NextPlaced(const Node* p) const
+{
+    const int64_t count = int64_t(nodes_.size());
+    int64_t i = p->index + 1;
+    while (i < count) {
+        const uint64_t word = placedBits_[size_t(i) >> 6] & (~uint64_t(0) << (i & 63));
+        if (word) return nodes_[size_t((i & ~int64_t(63)) + __builtin_ctzll(word))];
+        i = (i & ~int64_t(63)) + 64;
+    }
+    return nullptr;
+}
+
+// The first start at or after from where the literal's text lies wholly inside the data.
+template <class Ch>
+int64_t TSearcherCore<Ch>::NextOccurrence(Node* literal, int64_t from)
+{
+    if (literal->scanEpoch == epoch_ && from >= literal->scanFrom &&
+        (literal->occurrence < 0 || from <= literal->occurrence))
+        return literal->occurrence;
+    const Str& op = literal->operand;
+    const int64_t length = int64_t(op.size());
+    int64_t found = -1;
+    if (length == 0) {
+        found = from <= length_ ? from : -1;
+    } else if (from + length <= length_) {
+        const int64_t lastStart = length_ - length;
+        if constexpr (sizeof(Ch) == 1) {
+            if (!literal->firstBytesReady) {
+                literal->firstBytesReady = true;
+                literal->firstBytes.clear();
+                const uint32_t first = UnitValue(op[0]);
+                if (matchCase_) {
+                    literal->firstBytes.push_back(uint8_t(first));
+                } else if (!utf8_ || first < 0x80) {
+                    for (uint32_t b = 0; b < 256; ++b)
+                        if ((utf8_ ? AsciiUpper(b) : Fold(b)) == first) literal->firstBytes.push_back(uint8_t(b));
+                    if (literal->firstBytes.size() > 4) literal->firstBytes.clear();
+                }
+            }
+            if (matchCase_) {
+                const void* hit = memmem(data_ + from, size_t(length_ - from), op.data(), size_t(length));
+                found = hit ? static_cast<const uint8_t*>(hit) - data_ : -1;
+                engine_stats::Add(uint64_t((found < 0 ? length_ : found) - from));
+            } else if (!literal->firstBytes.empty()) {
+                int64_t pos = from;
+                while (pos <= lastStart) {
+                    int64_t next = -1;
+                    for (uint8_t b : literal->firstBytes) {
+                        const void* hit = memchr(data_ + pos, b, size_t(lastStart + 1 - pos));
+                        if (hit) {
+                            const int64_t at = static_cast<const uint8_t*>(hit) - data_;
+                            if (next < 0 || at < next) next = at;
+                        }
+                    }
+                    engine_stats::Add(uint64_t((next < 0 ? lastStart + 1 : next) - pos));
+                    if (next < 0) break;
+                    if (CompareAt(op, next)) {
+                        found = next;
+                        break;
+                    }
+                    pos = next + 1;
+                }
+            } else {
+                for (int64_t c = from; c <= lastStart; ++c) {
+                    if (CompareAt(op, c)) {
+                        found = c;
+                        break;
+                    }
+                }
+            }
+        } else {
+            const uint32_t first = UnitValue(op[0]);
+            for (int64_t c = from; c <= lastStart; ++c) {
+                if (Fold(At(c)) == first && CompareAt(op, c)) {
+                    found = c;
+                    break;
+                }
+            }
+        }
+    }
+    literal->scanEpoch = epoch_;
+    literal->scanFrom = from;
+    literal->occurrence = found;
+    return found;
+}
+
+// The first start at or after from where the literal or one of its alternatives fits before
+// limit; -1 when none does.
+template <class Ch>
+int64_t TSearcherCore<Ch>::NextCandidate(Node* p, int64_t from, int64_t limit)
+{
+    int64_t best = -1;
+    const int64_t d = NextOccurrence(p, from);
+    if (d >= 0 && d + int64_t(p->operand.size()) <= limit) best = d;
+    for (Node* a = p->alternatives; a; a = a->alternatives) {
+        const int64_t da = NextOccurrence(a, from);
+        if (da >= 0 && da + int64_t(a->operand.size()) <= limit && (best < 0 || da < best)) best = da;
+    }
+    return best;
+}
+
+template <class Ch>
+bool TSearcherCore<Ch>::IsSetUnit(const Node* p, int64_t i) const
+{
+    if constexpr (sizeof(Ch) == 1) {
+        if (!utf8_) return byteTables_[size_t(p->index)][data_[i]] != 0;
+    }
+    return SetCharAt(p, i, length_) > 0;
+}
+
+// The first position in [from, end) where the set can take a character; end when none.
+template <class Ch>
+int64_t TSearcherCore<Ch>::NextSetCandidate(const Node* p, int64_t from, int64_t end) const
+{
+    int64_t i = from;
+    if constexpr (sizeof(Ch) == 1) {
+        if (!utf8_) {
+            const uint8_t* table = byteTables_[size_t(p->index)].data();
+            while (i < end && !table[data_[i]]) ++i;
+            engine_stats::Add(uint64_t(i - from));
+            return i;
+        }
+    }
+    while (i < end && (InsideUtf8Char(i) || SetCharAt(p, i, length_) == 0)) ++i;
+    return i;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Matching one node
+
+template <class Ch>
+int64_t TSearcherCore<Ch>::MatchSetForward(Node* p, int64_t limit, int64_t pos, int64_t* chars)
+{
+    int64_t i = pos, n = 0;
+    while (n < p->maximum && i < limit) {
+        const int k = SetCharAt(p, i, limit);
+        if (k == 0) break;
+        i += k;
+        ++n;
+    }
+    *chars = n;
+    if (n == 0) return -1;
+    AppendText(p, pos, i);
+    return i - 1;
+}
+
+template <class Ch>
+int64_t TSearcherCore<Ch>::MatchForward(Node* p, int64_t limit, int64_t pos, int64_t* chars)
+{
+    if (const Node* q = NextPlaced(p)) limit = q->start;
+    *chars = 1;
+    if (p->set) return MatchSetForward(p, limit, pos, chars);
+    int64_t result = -1;
+    const int64_t length = int64_t(p->operand.size());
+    if (pos + length <= limit && CompareAt(p->operand, pos)) {
+        AppendText(p, pos, pos + length);
+        result = pos + length - 1;
+    } else {
+        for (Node* a = p->alternatives; a; a = a->alternatives) {
+            const int64_t altLength = int64_t(a->operand.size());
+            if (pos + altLength <= limit && CompareAt(a->operand, pos)) {
+                AppendText(p, pos, pos + altLength);
+                result = pos + altLength - 1;
+                break;
+            }
+        }
+    }
+    p->end = result;
+    if (result < 0) p->start = -1;
+    return result;
+}
+
+template <class Ch>
+int64_t TSearcherCore<Ch>::MatchSetBackward(Node* p, int64_t lowest, int64_t endPos, int64_t* chars)
+{
+    *chars = 0;
+    if (lowest >= endPos && lowest >= 1) return -1;
+    const int64_t floor = std::max<int64_t>(lowest, 0);
+    int64_t i = endPos, n = 0;
+    while (n < p->maximum && i >= floor) {
+        const int k = SetCharEndingAt(p, i, floor);
+        if (k == 0) break;
+        i -= k;
+        ++n;
+    }
+    *chars = n;
+    if (n == 0) return -1;
+    PrependText(p, i + 1, endPos + 1);
+    return i + 1;
+}
+
+template <class Ch>
+int64_t TSearcherCore<Ch>::MatchBackward(Node* p, int64_t lowest, int64_t endPos, int64_t* chars)
+{
+    *chars = 1;
+    int64_t result = -1;
+    if (p->set) {
+        result = MatchSetBackward(p, lowest, endPos, chars);
+    } else {
+        const int64_t floor = std::max<int64_t>(lowest, 0);
+        const int64_t length = int64_t(p->operand.size());
+        if (endPos - length + 1 >= floor && CompareAt(p->operand, endPos - length + 1)) {
+            result = endPos - length + 1;
+        } else {
+            for (Node* a = p->alternatives; a; a = a->alternatives) {
+                const int64_t altLength = int64_t(a->operand.size());
+                if (endPos - altLength + 1 >= floor && CompareAt(a->operand, endPos - altLength + 1)) {
+                    result = endPos - altLength + 1;
+                    break;
+                }
+            }
+        }
+        if (result >= 0) PrependText(p, result, endPos + 1);
+    }
+    p->start = result;
+    p->end = result >= 0 ? endPos : -1;
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Placing the nodes of one attempt
+
+template <class Ch>
+void TSearcherCore<Ch>::PlaceBackward(Node* p, int64_t to)
+{
+    int64_t lowest;
+    if (const Node* q = PreviousPlaced(p))
+        lowest = q->end;
+    else
+        lowest = std::max<int64_t>(-1, to - CurrentOwn(p->index) - 1);
+    int64_t count = 0, firstStart = -1;
+    int64_t endPos = to - 1;
+    while (endPos >= 0) {
+        int64_t chars = 0;
+        const int64_t s = MatchBackward(p, lowest, endPos, &chars);
+        if (s < 0) break;
+        count += chars;
+        firstStart = s;
+        // A repetition that took nothing gives the same again until the maximum.
+        if (s == endPos + 1) count = std::max<int64_t>(count, p->maximum);
+        endPos = s - 1;
+        // A counted repeat never takes more than its maximum.
+        if (p->set || count >= p->maximum) break;
+    }
+    if (count == 0 || count < p->minimum || count > p->maximum) {
+        p->matched.clear();
+        p->count = 0;
+        p->start = p->end = -1;
+        return;
+    }
+    p->count = count;
+    p->start = firstStart;
+    p->end = to - 1;
+}
+
+// Returns true when the start loop ran out (every start up to its end failed).
+template <class Ch>
+bool TSearcherCore<Ch>::PlaceForward(Node* p, int64_t from, int64_t to)
+{
+    const bool lastSet = p->set && !p->next;
+    // Starts where the node takes nothing have no effect but to move on (and, for a set at the
+    // chain's end, to widen the room by one), so they may be passed over in one step.
+    const bool skipEmpty = !(p->minimum == 0 && !p->next && p->previous) && p->kind != '^' && p->kind != '$';
+    int64_t limit = length_;
+    if (const Node* q = NextPlaced(p)) limit = q->start;
+    bool exhausted = true;
+    int64_t c = from;
+    for (; c < to; ++c) {
+        if (skipEmpty) {
+            if (!p->set) {
+                const int64_t d = NextCandidate(p, c, limit);
+                if (d < 0 || d >= to) {
+                    c = to;
+                    break;
+                }
+                c = d;
+            } else if (!utf8_) {
+                const int64_t bound = std::min(lastSet ? length_ : to, limit);
+                const int64_t d = NextSetCandidate(p, c, bound);
+                if (d > c) {
+                    if (lastSet) to = std::min(to + (d - c), length_);
+                    c = d;
+                    if (c >= to) break;
+                }
+            }
+        }
+        if (p->set && InsideUtf8Char(c)) continue;
+        p->matched.clear();
+        int64_t count = 0, lastEnd = -1, pos = c;
+        bool endPlacement = false;
+        for (;;) {
+            int64_t chars = 0;
+            const int64_t e = MatchForward(p, length_, pos, &chars);
+            if (e < 0) {
+                if (p->previous) {
+                    const Node* q = p->previous;
+                    while (q && q->start == -2) q = q->previous;
+                    if (q && q->start >= 0 && p->minimum == 0 && !p->next) {
+                        if (count > 0 && count <= p->maximum) {
+                            p->start = c;
+                            p->end = lastEnd;
+                            p->count = count;
+                        }
+                        endPlacement = true;
+                    }
+                }
+                if (lastSet) to = std::min(to + 1, length_);
+                break;
+            }
+            count += chars;
+            if (e == pos - 1) count = std::max<int64_t>(count, p->maximum);
+            lastEnd = e;
+            pos = e + 1;
+            if (p->set || count >= p->maximum) break;
+        }
+        if (endPlacement) {
+            exhausted = false;
+            break;
+        }
+        if (count == 0) {
+            if (p->kind == '^' && p->op == '*') {
+                exhausted = false;
+                break;
+            }
+            continue;
+        }
+        if (count >= p->minimum && count <= p->maximum) {
+            p->start = c;
+            p->end = lastEnd;
+            p->count = count;
+            exhausted = false;
+            break;
+        }
+        p->matched.clear();
+        p->count = 0;
+        p->start = p->end = -1;
+        if (lastSet) to = std::min(to + 1, length_);
+        if (p->set && count < p->minimum) {
+            // Every later start inside this run takes less of it and fails the same way.
+            if (lastSet) to = std::min(to + (count - 1), length_);
+            c = lastEnd;
+        }
+    }
+    if (p->start < 0) {
+        p->matched.clear();
+        p->count = 0;
+    }
+    placementEnd_ = std::max(c, to);
+    return exhausted;
+}
+
+template <class Ch>
+bool TSearcherCore<Ch>::MatchNodeChain(Node* p, int64_t lower, int64_t upper)
+{
+    using engine_state::scanPosition;
+    using engine_state::windowEnd;
+    placementExhausted_ = false;
+    for (;;) {
+        Touch(p);
+        int64_t from = scanPosition, to = windowEnd;
+        if (const Node* q = PreviousPlaced(p)) from = q->end + 1;
+        if (const Node* q = NextPlaced(p)) to = q->start;
+        if (upper >= 0 && upper < to) to = upper;
+        if (lower > from) from = lower;
+        p->matched.clear();
+        p->count = 0;
+
+        // A leading anchor in front of a placed node sits on the last line break before it.
+        if ((p->kind == '^' || p->kind == '$') && !p->previous && to < windowEnd) {
+            if (from > lower && from == scanPosition) from = lower;
+            from = std::max<int64_t>(from, 0);
+            const int64_t low = from;
+            for (int64_t i = to - 1; i > low; --i) {
+                if (At(i) == kLF) {
+                    from = i;
+                    if (i - 1 > low && At(i - 1) == kCR) from = i - 1;
+                    break;
+                }
+            }
+        }
+
+        const bool nextPlaced = p->next && p->next->start >= 0;
+        const bool previousPlaced = p->previous && p->previous->start >= 0;
+        bool exhausted = false;
+        if (nextPlaced && !previousPlaced)
+            PlaceBackward(p, to);
+        else
+            exhausted = PlaceForward(p, from, to);
+        if (p == first_) placementExhausted_ = exhausted && p->start < 0;
+
+        if (p->start == -1 && p->minimum == 0) p->start = p->end = -2;
+        if (p->start == -1) return false;
+        if (p->start >= 0) {
+            placedBits_[size_t(p->index) >> 6] |= uint64_t(1) << (p->index & 63);
+            EstimateChanged(p->index);
+        }
+        if (p->start > 0 && p->next && p->next->start > p->end + 1) {
+            p->matched.clear();
+            p->count = 0;
+            EstimateChanged(p->index);
+            return false;
+        }
+        Node* q = p->nextInOrder;
+        if (!q) return true;
+
+        if (p->start == -2) {
+            lower = upper = -1;
+        } else {
+            if (q->previous && q->previous->start >= 0) {
+                lower = q->previous->end + 1;
+            } else {
+                int64_t sum = 0;
+                for (const Node* r = p->previous; r && r->start == -1; r = r->previous)
+                    sum = SatAdd(sum, CurrentOwn(r->index));
+                lower = std::max<int64_t>(0, p->start - sum);
+                if (lower == p->start) lower = p->end + 1;
+            }
+            const int64_t after = p->next ? CurrentSuffix(p->next->index) : 0;
+            upper = std::min(length_, SatAdd(SatAdd(p->end + 1, CurrentOwn(p->index)), after));
+            if (upper > windowEnd) windowEnd = upper;
+            if (q->index > p->index) lower = p->end + 1;
+        }
+        p = q;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// One attempt's result
+
+template <class Ch>
+int64_t TSearcherCore<Ch>::Verify()
+{
+    int64_t expected = -1, total = 0;
+    for (const Node* n : nodes_) {
+        if (n->start == -1) return -1;
+        if (n->start == -2) continue;
+        if (expected >= 0 && n->start != expected) return -1;
+        if (!n->matched.empty()) expected = n->end + 1;
+        total += int64_t(n->matched.size());
+    }
+    if (!(head_->start < expected) || total == 0) return -1;
+    if (!exclusions_.empty()) {
+        // The sub-searchers get a copy with the two spare bytes every search may write to.
+        std::string text = MatchBytes();
+        const int64_t units = int64_t(text.size() / sizeof(Ch));
+        text.append(2, '\0');
+        const int64_t savedScan = engine_state::scanPosition;
+        const int64_t savedWindow = engine_state::windowEnd;
+        bool accepted = true;
+        for (auto& sub : exclusions_) {
+            int64_t lastLine = -1, lines = 0;
+            const bool found =
+                sub->Search(reinterpret_cast<uint8_t*>(&text[0]), units, true, 0, &lastLine, &lines) >= 0;
+            if (found != sub->mustMatch) {
+                accepted = false;
+                break;
+            }
+        }
+        engine_state::scanPosition = savedScan;
+        engine_state::windowEnd = savedWindow;
+        if (!accepted) return -1;
+    }
+    return expected;
+}
+
+template <class Ch>
+int64_t TSearcherCore<Ch>::GetSkipLength()
+{
+    using engine_state::scanPosition;
+    using engine_state::windowEnd;
+    const int64_t old = scanPosition;
+    const Node* f = first_;
+    int64_t next;
+    if (f->start < 0) {
+        if (f->set) {
+            next = old + 1;
+        } else {
+            const int64_t e = CurrentOwn(f->index);
+            next = old < windowEnd - e ? windowEnd - e : old + e;
+            if (next < 0) next = windowEnd;
+        }
+    } else {
+        next = (f->set ? f->end : f->start) + 1;
+        if (f != head_ && head_->start >= 0 && head_->kind != '^' && head_->kind != '$') {
+            const Node* before = head_;
+            for (const Node* n = head_->next; n; n = n->next) {
+                if (n->start == -2) continue;
+                if (n->start == -1 || n == f) break;
+                if (n->start != before->end + 1) {
+                    next = (f->set ? before->end : before->start) + 1;
+                    break;
+                }
+                before = n;
+            }
+        }
+    }
+    next = std::min(next, length_);
+    // Every failed attempt moves on, whatever order the nodes were placed in.
+    next = std::max(next, old + 1);
+    scanPosition = next;
+    matchStart_ = next - old;
+    return matchStart_;
+}
+
+template <class Ch>
+void TSearcherCore<Ch>::CountLines(int64_t from, int64_t to)
+{
+    from = std::max<int64_t>(from, 0);
+    to = std::min(to, dataLength_);
+    const int64_t unit = int64_t(sizeof(Ch));
+    // Line breaks at or before the last line position were counted by an earlier call.
+    if (*lastLinePos_ >= fileOffset_) from = std::max(from, (*lastLinePos_ - fileOffset_) / unit + 1);
+    if (from >= to) return;
+    engine_stats::Add(uint64_t(to - from));
+    int64_t found = 0;
+    int64_t lastBreak = -1;
+    if constexpr (sizeof(Ch) == 1) {
+        const uint8_t* d = data_;
+        const int64_t pairEnd = std::min(to, dataLength_ - 1);
+        int64_t i = from;
+        int64_t n = 0;
+        for (; i < pairEnd; ++i) n += (d[i] == kLF) + ((d[i] == kCR) & (d[i + 1] != kLF));
+        for (; i < to; ++i) n += (d[i] == kLF) + (d[i] == kCR && (i + 1 >= dataLength_ || d[i + 1] != kLF));
+        found = n;
+        if (found > 0) {
+            for (int64_t k = to - 1; k >= from; --k) {
+                if (d[k] == kLF || (d[k] == kCR && (k + 1 >= dataLength_ || d[k + 1] != kLF))) {
+                    lastBreak = k;
+                    break;
+                }
+            }
+        }
+    } else {
+        for (int64_t i = from; i < to; ++i) {
+            const uint32_t u = At(i);
+            if (u == kLF || (u == kCR && (i + 1 >= dataLength_ || At(i + 1) != kLF))) {
+                ++found;
+                lastBreak = i;
+            }
+        }
+    }
+    if (found > 0) {
+        *lastLinePos_ = fileOffset_ + lastBreak * unit;
+        *lineCount_ += found;
+        lineCounted_ = true;
+    }
+}
+
+template <class Ch>
+int64_t TSearcherCore<Ch>::Search(uint8_t* data, int64_t units, bool lastBlock, int64_t fileOffset,
+                                  int64_t* lastLinePos, int64_t* lineCount)
+{
+    using engine_state::scanPosition;
+    using engine_state::windowEnd;
+    ClearStates();
+    ++epoch_;
+    data_ = data;
+    length_ = dataLength_ = units;
+    fileOffset_ = fileOffset;
+    lastLinePos_ = lastLinePos;
+    lineCount_ = lineCount;
+    lineCounted_ = false;
+    if (!head_) return -1;
+
+    bool fileStartMode = false;
+    if (head_->kind == '^') {
+        if (fileOffset == 0) {
+            // The file start is a line start: the anchor may match nothing there.
+            head_->op = '*';
+            head_->minimum = 0;
+            head_->maximum = kMaxRepeatCount;
+            fileStartMode = true;
+        } else {
+            head_->op = '?';
+            head_->minimum = head_->maximum = 1;
+        }
+        RebuildIfFormChanged();
+    }
+    if (lastBlock && last_->kind == '$') {
+        // The end of the file ends the last line: a line feed past the data stands for it.
+        if constexpr (sizeof(Ch) == 1) {
+            data_[units] = '\n';
+        } else {
+            data_[2 * units] = bigEndian_ ? 0 : '\n';
+            data_[2 * units + 1] = bigEndian_ ? '\n' : 0;
+        }
+        length_ = units + 1;
+    }
+    if (!first_) return -1;
+
+    scanPosition = 0;
+    int64_t window = maxSuffix_[0];
+    if (window < kMaxRepeatCount) window *= 2;
+    while (scanPosition < length_) {
+        windowEnd = std::min(SatAdd(scanPosition, window), length_);
+        int64_t n = MatchNodeChain(first_, -1, -1) ? Verify() : -1;
+        if (n >= 0) {
+            int64_t h = windowEnd;
+            if (head_->start >= 0) {
+                h = head_->start;
+            } else {
+                for (const Node* q = head_->next; q; q = q->next) {
+                    if (q->start >= 0) {
+                        h = q->start;
+                        break;
+                    }
+                }
+            }
+            bool refused = false;
+            if (head_->kind == '^' && head_->source.size() == 2 && (h > 0 || fileOffset_ > 0)) refused = true;
+            if (last_->kind == '$' && last_->source.size() == 2) {
+                // The file ends here when only the stored line feed is left, or when the anchor
+                // took a final CR LF and the stored line feed follows it.
+                const bool crlf = last_->matched.size() == 2 && UnitValue(last_->matched[0]) == kCR &&
+                                  UnitValue(last_->matched[1]) == kLF;
+                const bool atEnd = lastBlock && (n == length_ || (n == length_ - 1 && crlf));
+                if (!atEnd) refused = true;
+            }
+            if (fileStartMode && head_->start == -2 && h > 0) refused = true;
+            if (!refused) {
+                matchStart_ = h;
+                if (head_->kind == '^' || head_->kind == '$') {
+                    matchStart_ = h + int64_t(head_->matched.size());
+                    head_->matched.clear();
+                    head_->start = head_->end = -2;
+                }
+                if (last_->kind == '^' || last_->kind == '$') {
+                    n -= int64_t(last_->matched.size());
+                    last_->matched.clear();
+                    last_->start = last_->end = -2;
+                }
+                // A lone anchor that took the stored line feed would end past the data.
+                n = std::min(n, dataLength_);
+                matchStart_ = std::min(matchStart_, n);
+                CountLines(scanPosition, matchStart_);
+                stateReset_ = false;
+                return n;
+            }
+        }
+        // The attempt failed at its first node (rather than after placing it, or it empty).
+        const bool firstFailed = first_->start == -1;
+        const bool exhausted = placementExhausted_;
+        const int64_t attemptWindowEnd = windowEnd;
+        const int64_t old = scanPosition;
+        GetSkipLength();
+        CountLines(old, scanPosition);
+        const int64_t firstOwn = firstFailed ? CurrentOwn(first_->index) : 0;
+        ClearStates();
+        if (fileStartMode && lineCounted_) {
+            head_->op = '?';
+            head_->minimum = head_->maximum = 1;
+            RebuildIfFormChanged();
+            fileStartMode = false;
+            continue;
+        }
+        if (!firstFailed || fileStartMode) continue;
+
+        // The attempts that follow would fail at the first node as well: pass over them.
+        int64_t target = scanPosition;
+        if (!first_->set && first_->op == 0 && !first_->alternatives) {
+            // A literal first node: each attempt whose window misses the next occurrence moves
+            // on by the window less the literal's estimate.
+            const int64_t step = window - firstOwn;
+            if (step >= 1) {
+                const int64_t d = NextOccurrence(first_, scanPosition);
+                const int64_t m = d < 0 ? length_ - 1 : std::min(d, length_ - 1);
+                if (m - window - scanPosition >= 0) {
+                    target = scanPosition + ((m - window - scanPosition) / step + 1) * step;
+                    matchStart_ = step;
+                }
+            }
+        } else if (first_->set && exhausted) {
+            if (placementEnd_ >= length_) {
+                // Every start up to the end failed, and later attempts only try some of them.
+                target = length_;
+            } else if (first_->next && attemptWindowEnd == placementEnd_) {
+                // A member must lie in the window before the first node can be placed.
+                const int64_t d = NextSetCandidate(first_, placementEnd_, length_);
+                if (d - window + 1 > target) {
+                    target = d - window + 1;
+                    matchStart_ = 1;
+                }
+            }
+        }
+        if (target > scanPosition) {
+            CountLines(scanPosition, target);
+            scanPosition = target;
+        }
+    }
+    return -1;
+}
+
+template <class Ch>
+typename TSearcherCore<Ch>::Str TSearcherCore<Ch>::MatchText() const
+{
+    Str out;
+    for (const Node* n : nodes_) out += n->matched;
+    return out;
+}
+
+template <class Ch>
+std::string TSearcherCore<Ch>::MatchBytes() const
+{
+    const Str text = MatchText();
+    if constexpr (sizeof(Ch) == 1) {
+        return text;
+    } else {
+        std::string out;
+        AppendUtf16Bytes(out, text.data(), text.size(), bigEndian_);
+        return out;
+    }
+}
+
+template class TSearcherCore<char>;
+template class TSearcherCore<char16_t>;

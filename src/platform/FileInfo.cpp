@@ -73,11 +73,29 @@ bool FillFromStatx(int dirfd, const char* name, const char* baseName, FileInfo& 
 
 } // namespace
 
+namespace {
+
+// File names are bytes on Linux. The toolkit's default conversion loses names that are not valid
+// UTF-8 (or cannot open them again), so every path conversion, ours and the toolkit's own, goes
+// through UTF-8 that carries an invalid byte as a private-use character and back.
+wxMBConvUTF8 g_fileNameConv(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
+
+bool InstallFileNameConverter()
+{
+    wxConvFileName = &g_fileNameConv;
+    return true;
+}
+
+const bool g_fileNameConvInstalled = InstallFileNameConverter();
+
+} // namespace
+
 std::string PathToBytes(const wxString& path)
 {
+    (void)g_fileNameConvInstalled;
     if (path.empty())
         return std::string();
-    const wxCharBuffer buf = path.fn_str();
+    const wxCharBuffer buf = path.mb_str(g_fileNameConv);
     if (!buf.data())
         return std::string();
     return std::string(buf.data(), buf.length());
@@ -85,7 +103,7 @@ std::string PathToBytes(const wxString& path)
 
 wxString PathFromBytes(const std::string& bytes)
 {
-    return wxString(bytes.c_str(), *wxConvFileName, bytes.size());
+    return wxString(bytes.c_str(), g_fileNameConv, bytes.size());
 }
 
 bool GetFileInfo(const wxString& path, FileInfo& info, bool followSymlinks)

@@ -15,8 +15,14 @@
 
 namespace {
 
+FileStepHook g_fileStepHook = nullptr;
+
 bool WriteAllFd(int fd, const char* data, size_t size, off_t offset = -1)
 {
+    if (const int injected = CheckFileStep(FileStep::Write)) {
+        errno = injected;
+        return false;
+    }
     while (size > 0) {
         const ssize_t n = offset < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, offset);
         if (n < 0) {
@@ -94,7 +100,26 @@ void SyncFolderOf(const std::string& path)
     }
 }
 
+int SyncFd(int fd)
+{
+    if (const int injected = CheckFileStep(FileStep::Sync)) {
+        errno = injected;
+        return -1;
+    }
+    return fsync(fd);
+}
+
 } // namespace
+
+void SetFileStepHook(FileStepHook hook)
+{
+    g_fileStepHook = hook;
+}
+
+int CheckFileStep(FileStep step)
+{
+    return g_fileStepHook ? g_fileStepHook(step) : 0;
+}
 
 SafeReplace::~SafeReplace()
 {
@@ -205,7 +230,7 @@ bool SafeReplace::Commit()
         Discard();
         return false;
     }
-    if (fsync(m_fd) != 0) {
+    if (SyncFd(m_fd) != 0) {
         Fail(errno);
         Discard();
         return false;
@@ -239,8 +264,9 @@ bool SafeReplace::Commit()
     }
     const std::string temp = PathToBytes(m_tempPath);
     CloseTemp();
-    if (rename(temp.c_str(), real.c_str()) != 0)
-        return Fail(errno); // the new content stays in the temporary file
+    const int injected = CheckFileStep(FileStep::Rename);
+    if (injected != 0 || rename(temp.c_str(), real.c_str()) != 0)
+        return Fail(injected ? injected : errno); // the new content stays in the temporary file
     m_tempPath.clear();
     SyncFolderOf(real);
     return true;
@@ -281,7 +307,7 @@ bool SafeReplace::CopyInPlace(const struct stat& target)
         ok = WriteAllFd(out, buf, size_t(n), offset);
         offset += n;
     }
-    ok = ok && ftruncate(out, mine.st_size) == 0 && fsync(out) == 0;
+    ok = ok && ftruncate(out, mine.st_size) == 0 && SyncFd(out) == 0;
     const int error = ok ? 0 : errno;
     if (close(out) != 0 && ok)
         return Fail(errno);

@@ -65,6 +65,15 @@ private:
     std::unique_ptr<wxFileOutputStream> m_stream;
 };
 
+// A test seam for failure injection: when a hook is set, each write, sync and rename of a
+// replace (and of the callers that ask CheckFileStep) asks it first; a nonzero result fails that
+// step with the returned errno. Null (the default) lets every step through.
+enum class FileStep { Write, Sync, Rename };
+using FileStepHook = int (*)(FileStep step);
+void SetFileStepHook(FileStepHook hook);
+// 0, or the errno the hook injects for this step.
+int CheckFileStep(FileStep step);
+
 // Replaces target's whole content by source's content (the safe way above). False with the
 // target unchanged on failure; errno tells why.
 bool ReplaceFileContentFrom(const wxString& target, const wxString& source);

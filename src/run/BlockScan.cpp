@@ -5,6 +5,7 @@
 
 #include "filemodel/FileData.h"
 #include "filemodel/StringHelpers.h"
+#include "platform/SafeReplace.h"
 #include "platform/Utf.h"
 #include "run/HitLocation.h"
 #include "run/MatchCapitalization.h"
@@ -429,5 +430,6 @@ void CSearchReplaceRun::ReportHit(const wxString& row, const CHitLocation& locat
 bool CSearchReplaceRun::WriteOutput(const char* data, int64_t count)
 {
     if (count <= 0) return true;
+    if (CheckFileStep(FileStep::Write) != 0) return false;
     return m_outputTemp && m_outputTemp->Write(data, size_t(count)) == size_t(count);
 }

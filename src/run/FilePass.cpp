@@ -81,6 +81,7 @@ bool CSearchReplaceRun::OpenFile(int pass, const wxString& path)
             return false;
         }
         m_currentFile->RefreshSize();
+        m_readInfoValid = m_replaceMode && GetFileInfo(path, m_readInfo);
         m_textForm = 0;
         m_replaceRestOfFile = m_skipRestOfFile = false;
         m_bytesRemoved = 0;
@@ -208,13 +209,26 @@ CSearchReplaceRun::PassOutcome CSearchReplaceRun::RunPass(int repeatNumber)
         int64_t count = 0;
         char* data = ReadBlock(m_buffer.data(), &count);
         if (!data) return PassFailed;
-        if (count == 0) break;
+        if (count == 0) {
+            if (firstBlock && m_replaceMode && m_outputTemp && pair->operation != ReplaceHits) {
+                // An empty file takes a text at its top or bottom too.
+                DetectTextForm(data, &count);
+                if (pair->operation == ReplaceAddAtTop) AddReplaceText(false);
+                if (m_stop) return PassEnded;
+            }
+            break;
+        }
         if (m_stop) return PassEnded;
         m_blockFull = count == m_blockSize;
         if (firstBlock) {
             // A skipped mark still counts towards a full block, so the first block keeps its overlap.
             data = DetectTextForm(data, &count);
             firstBlock = false;
+            if (m_replaceMode && m_outputTemp && pair->operation == ReplaceAddAtTop &&
+                !(m_textForm == TextFormBinary && !options.processBinaryFiles)) {
+                AddReplaceText(false);
+                if (m_stop) return PassEnded;
+            }
         }
         if (m_textForm == TextFormBinary && !options.processBinaryFiles) {
             Progress(count);
@@ -271,6 +285,10 @@ CSearchReplaceRun::PassOutcome CSearchReplaceRun::RunPass(int repeatNumber)
         }
         m_bytesDone = newFileStart;
         m_context = m_nextStart - newStart;
+    }
+    if (m_replaceMode && m_outputTemp && pair->operation == ReplaceAddAtBottom && !m_skipRestOfFile && !m_stop) {
+        AddReplaceText(true);
+        if (m_stop) return PassEnded;
     }
     if (m_replaceMode && m_fileReplacements > 0 && passBytes > 0 && repeatNumber < pair->repeatCount &&
         !m_skipRestOfFile && !m_stop)

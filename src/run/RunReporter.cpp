@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <climits>
 
+#include <wx/archive.h>
 #include <wx/event.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -134,6 +135,7 @@ void CRunReporter::End()
 {
     // The last merged row still belongs to the run, so it goes out before the run's end.
     FlushHitLine();
+    if (m_undo.IsOpen() && !m_undo.Close() && !m_undoFailureReported) AddMessage(_("Error writing undo file"), 0, nullptr);
     if (m_threaded) {
         QueueEvent(ID_THREAD_STATE, -2, wxString());
     } else if (m_gui) {
@@ -142,6 +144,15 @@ void CRunReporter::End()
     if (m_progressOpen && m_progress) m_progress->End();
     m_progressOpen = false;
     m_outputFile.reset();
+    m_undoFailureReported = false;
+    CloseArchiveStream();
+    m_archiveMembers.Clear();
+    m_currentArchivePath.clear();
+    m_currentArchiveRelative.clear();
+    m_lastMemberDone = nullptr;
+    m_backupFolder.clear();
+    m_lastBackedUpArchive.clear();
+    m_backupTargets.clear();
     m_mergedHits = 0;
     m_pendingLineOffset = 0;
     m_threaded = false;
@@ -331,9 +342,4 @@ void CRunReporter::ShowProgressDialog(bool show)
 void CRunReporter::WriteOutputLine(const wxString& text)
 {
     if (m_outputFile) m_outputFile->WriteLine(text);
-}
-
-void CRunReporter::FileDone(CFileData* file, bool, int64_t, int64_t)
-{
-    if (file) file->ReleaseContent(false, wxString());
 }

@@ -1,16 +1,22 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
 
 #include <wx/string.h>
 
+#include "filemodel/FileArray.h"
 #include "run/ContextHitInfo.h"
+#include "run/UndoScript.h"
 
 class CEncodedFileWriter;
 class CFileArray;
 class CFileData;
 class CHitLocation;
+class CFileFilter;
 class CSearchOptions;
+class wxArchiveInputStream;
 class IRunHost;
 class IRunProgress;
 class IRunPrompts;
@@ -52,8 +58,34 @@ public:
     void SetStatus(const wxString& text, int field);
     void ShowProgressDialog(bool show);
     void WriteOutputLine(const wxString& text);
-    // The file is done with: its content is released.
-    void FileDone(CFileData* file, bool lastMemberOfArchive, int64_t sizeChange, int64_t replacements);
+
+    // What FileDone could not do (bits): the member's new content could not be kept, or its
+    // archive could not be written.
+    enum FileDoneFailure { FileDoneMemberLost = 1, FileDoneArchiveFailed = 2 };
+    // The file is done with: its content is released (kept from resultPath, else from the file's
+    // own path, when it had replacements); after the last member of an archive the archive is
+    // written back, to the backup folder with "Write to Backup Dir". Returns FileDoneFailure bits.
+    int FileDone(CFileData* file, bool lastMemberOfArchive, int64_t sizeChange, int64_t replacements,
+                 const wxString& resultPath = wxString());
+    // The stream a member is extracted from: the archive is opened once and read on for its
+    // following members; fresh opens it again. Null for a plain file. The reporter owns it.
+    wxArchiveInputStream* OpenArchiveMember(CFileData* file, bool fresh = false);
+    // Writes back the archive whose members were begun when its last member was never done
+    // with (the run stopped); FileDoneFailure bits.
+    int FinishArchive();
+    bool HasPendingArchive() const { return !m_currentArchivePath.empty(); }
+    // The archives the walk found; AddArchiveMembers takes their members from here.
+    CFileArray& GetArchives() { return m_archives; }
+
+    // Backups. The window resets the search root before each replace run.
+    void ResetBackupRoot();
+    void SetCurrentDirectory(const wxString& root);
+    // The file's backup (a member's: its whole archive, once per run); with "Write to Backup
+    // Dir" the changed text from tempPath goes there instead (a member's goes in with its
+    // archive, written after the archive's last member). False when it could not be made.
+    bool BackupFile(const CFileData* file, const wxString& tempPath);
+    void AddUndoLine(const wxString& first, const wxString& second);
+    const wxString& GetBackupFolder() const { return m_backupFolder; }
 
     // "Page Prefix", "Line Prefix" or "Binary Prefix" formatted for the hit.
     wxString FormatPrefix(const CHitLocation& location) const;
@@ -69,6 +101,8 @@ private:
     void SendHitLine(const wxString& text, const CContextHitInfo& record);
     void WriteHitRow(const wxString& row);
     int ScaledPosition() const;
+    wxString BackupTargetOf(const wxString& relativePath) const;
+    void CloseArchiveStream();
 
     std::unique_ptr<CEncodedFileWriter> m_outputFile;
     bool m_progressOpen = false;
@@ -89,4 +123,22 @@ private:
     uint64_t m_filesListed = 0;
     bool m_threaded = false;
     wxString m_currentFileName;
+
+    // Archive members.
+    CFileArray m_archives;
+    wxString m_currentArchivePath;
+    wxString m_currentArchiveRelative;  // the archive's path behind its search root
+    CFileDataArray m_archiveMembers;    // not owned: the records belong to the file list
+    CFileData* m_lastMemberDone = nullptr;
+    std::unique_ptr<wxArchiveInputStream> m_archiveStream;
+    wxString m_streamArchivePath;
+
+    // Backups.
+    wxString m_currentSearchRoot;
+    uint32_t m_pathNumber = 0;
+    wxString m_backupFolder;
+    wxString m_lastBackedUpArchive;
+    std::set<std::string> m_backupTargets;  // written in this run: two files never share one
+    CUndoScript m_undo;
+    bool m_undoFailureReported = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include <wx/archive.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 
@@ -74,6 +75,8 @@ void CSearchReplaceRun::Run(bool replace)
         }
     }
 
+    m_noReadOnlyQuestion = m_noBinaryQuestion = options.promptMode == 2;
+    m_archiveFilesCounted = m_archiveReplacementsCounted = 0;
     if (ready && !m_stop) {
         m_restInDirectory.clear();
         m_skipRestInDirectory = m_replaceAllRemaining = false;
@@ -82,10 +85,9 @@ void CSearchReplaceRun::Run(bool replace)
             CFileData* file = (*m_files)[i];
             if (!file) continue;
             m_currentFile = file;
-            // A file whose content cannot be had (PDF text, archive member) fails like an
-            // unreadable one.
-            const bool prepared = file->PrepareContent(nullptr);
             BeginFile(i);
+            // A member whose extraction failed is never searched or written back in part.
+            const bool prepared = PrepareFile(file);
             ++m_filesSearched;
             m_hasContentPath = !file->contentPath.empty();
             if (!prepared) {
@@ -95,7 +97,7 @@ void CSearchReplaceRun::Run(bool replace)
                 continue;
             }
             if (m_replaceMode && m_hasContentPath) {
-                file->ReleaseContent(false, file->GetFullPath());
+                ReportFileDone(i, 0, 0);
                 continue;
             }
             if (!m_restInDirectory.empty()) {
@@ -130,6 +132,7 @@ void CSearchReplaceRun::Run(bool replace)
             if (m_stop) break;
         }
 
+        FinishPendingArchive();
         m_currentFile = nullptr;
         ReportMessage(SearchedSummary(m_filesSearched, m_totalHits, m_filesWithHits));
     }
@@ -169,6 +172,7 @@ void CSearchReplaceRun::BeginFile(size_t index)
     const wxString name = file->GetDisplayName();
     if (m_reporter) {
         if (!m_reporter->BeginFile(name)) m_stop = true;
+        if (m_replaceMode) m_reporter->SetCurrentDirectory(file->GetRootDir());
         m_reporter->SetStatus(wxString::Format("%d%% ", int(m_reporter->GetPercent())) + name, 0);
     }
 }
@@ -176,7 +180,8 @@ void CSearchReplaceRun::BeginFile(size_t index)
 bool CSearchReplaceRun::ApplyPairs(size_t index)
 {
     CFileData* file = (*m_files)[index];
-    const wxString path = m_hasContentPath ? file->contentPath : file->GetFullPath();
+    // An archive member is read from its extraction copy, which is its record's path.
+    const wxString path = m_hasContentPath ? file->contentPath : file->path;
     int pass = 0;
     for (size_t k = 0; k < m_pairs.size(); ++k) {
         CStringPair* pair = m_pairs[k];
@@ -209,11 +214,34 @@ bool CSearchReplaceRun::ApplyPairs(size_t index)
 void CSearchReplaceRun::FinishFile(size_t index)
 {
     m_source.reset();
-    m_outputTemp.reset();
+    // Errors that only show when the file is closed count like failed writes.
+    bool tempComplete = true;
+    if (m_outputTemp) {
+        wxLogNull quiet;
+        tempComplete = m_outputTemp->Close();
+        m_outputTemp.reset();
+    }
     if (m_fileFailed || m_stop) {
         // The file's content (PDF text, an archive member's copy) is released even so.
         ReportFileDone(index, 0, 0);
+        RemoveTempFile(m_outputTempPath, m_outputTempExists);
         return;
+    }
+    CFileData* file = (*m_files)[index];
+    if (m_replaceMode && m_fileReplacements > 0) {
+        const int64_t expected = int64_t(file->size) - m_bytesRemoved;
+        FileInfo temp;
+        const int64_t actual = GetFileInfo(m_outputTempPath, temp) ? int64_t(temp.size) : -1;
+        if (!tempComplete || expected != actual) {
+            wxString text = _("Mismatch between expected and actual size after replace:\n<BYTESEXP> bytes expected, "
+                              "<BYTESACT> bytes actual in file ");
+            text.Replace("<BYTESEXP>", wxString::Format("%lld", (long long)expected));
+            text.Replace("<BYTESACT>", wxString::Format("%lld", (long long)actual));
+            ReportError(text);
+            ReportFileDone(index, 0, 0);
+            RemoveTempFile(m_outputTempPath, m_outputTempExists);
+            return;
+        }
     }
     if (m_fileHits > 0) {
         if (options.showStatistics) ReportInfo(wxString::Format(_("Found %ld occurrences."), long(m_fileHits)));
@@ -224,10 +252,40 @@ void CSearchReplaceRun::FinishFile(size_t index)
     } else if (options.showFilesWithoutHits) {
         ReportInfo(_("No occurrences found!"));
     }
-    ReportFileDone(index, -m_bytesRemoved, m_fileReplacements);
+    if (!m_replaceMode || m_fileReplacements == 0) {
+        ReportFileDone(index, 0, 0);
+        RemoveTempFile(m_outputTempPath, m_outputTempExists);
+        return;
+    }
+    switch (FinishReplacedFile(index)) {
+    case FinishCommitted:
+        ReportFileDone(index, -m_bytesRemoved, m_fileReplacements);
+        break;
+    case FinishMemberReady:
+        // The member's new content is taken from the pass file, and goes into its archive.
+        ReportFileDone(index, -m_bytesRemoved, m_fileReplacements, m_outputTempPath);
+        break;
+    case FinishWrittenToBackup:
+        ReportFileDone(index, 0, m_fileReplacements, m_outputTempPath);
+        break;
+    case FinishSkipped:
+        ReportFileDone(index, 0, 0);
+        break;
+    }
+    RemoveTempFile(m_outputTempPath, m_outputTempExists);
 }
 
-void CSearchReplaceRun::ReportFileDone(size_t index, int64_t sizeChange, int64_t replacements)
+bool CSearchReplaceRun::PrepareFile(CFileData* file)
+{
+    wxArchiveInputStream* stream = m_reporter ? m_reporter->OpenArchiveMember(file) : nullptr;
+    if (file->GetArchivePath().empty()) return file->PrepareContent(nullptr);
+    if (stream && file->PrepareContent(stream)) return true;
+    // The archive stream was read past this member (a list in another order): read it afresh.
+    stream = m_reporter ? m_reporter->OpenArchiveMember(file, true) : nullptr;
+    return stream && file->PrepareContent(stream);
+}
+
+void CSearchReplaceRun::ReportFileDone(size_t index, int64_t sizeChange, int64_t replacements, const wxString& resultPath)
 {
     CFileData* file = (*m_files)[index];
     bool lastMember = false;
@@ -245,8 +303,31 @@ void CSearchReplaceRun::ReportFileDone(size_t index, int64_t sizeChange, int64_t
         file->ReleaseContent(false, wxString());
         return;
     }
-    if (replacements > 0 && m_reporter->GetHost()) m_reporter->GetHost()->AddToTotalSize(sizeChange);
-    m_reporter->FileDone(file, lastMember, sizeChange, replacements);
+    if (replacements > 0 && sizeChange != 0 && m_reporter->GetHost()) m_reporter->GetHost()->AddToTotalSize(sizeChange);
+    const int failure = m_reporter->FileDone(file, lastMember, sizeChange, replacements, resultPath);
+    if (failure & CRunReporter::FileDoneMemberLost) {
+        ReportError(_("Error writing (another app may own it) file"));
+        --m_filesReplaced;
+        m_totalReplacements -= replacements;
+        --m_archiveFilesCounted;
+        m_archiveReplacementsCounted -= replacements;
+    }
+    if (failure & CRunReporter::FileDoneArchiveFailed) {
+        m_filesReplaced -= m_archiveFilesCounted;
+        m_totalReplacements -= m_archiveReplacementsCounted;
+    }
+    if (lastMember) m_archiveFilesCounted = m_archiveReplacementsCounted = 0;
+}
+
+void CSearchReplaceRun::FinishPendingArchive()
+{
+    // The run stopped before an archive's last member: the members done so far still go in.
+    if (!m_reporter || !m_reporter->HasPendingArchive()) return;
+    if (m_reporter->FinishArchive() & CRunReporter::FileDoneArchiveFailed) {
+        m_filesReplaced -= m_archiveFilesCounted;
+        m_totalReplacements -= m_archiveReplacementsCounted;
+    }
+    m_archiveFilesCounted = m_archiveReplacementsCounted = 0;
 }
 
 void CSearchReplaceRun::ReportInfo(const wxString& text)

@@ -8,6 +8,7 @@
 #include <wx/file.h>
 #include <wx/string.h>
 
+#include "platform/FileInfo.h"
 #include "run/SearchOptions.h"
 
 class CFileArray;
@@ -46,13 +47,30 @@ public:
 
 private:
     enum PassOutcome { PassFailed, PassEnded, PassRepeat };
+    // How the finishing of a replaced file ended.
+    enum FinishOutcome { FinishSkipped, FinishCommitted, FinishMemberReady, FinishWrittenToBackup };
 
     // The per-file loop.
     void BeginFile(size_t index);
     // Returns false when the file failed (could not be opened or read).
     bool ApplyPairs(size_t index);
     void FinishFile(size_t index);
-    void ReportFileDone(size_t index, int64_t sizeChange, int64_t replacements);
+    // The questions, the backup and the commit of a file with replacements.
+    FinishOutcome FinishReplacedFile(size_t index);
+    bool CommitReplacedFile(CFileData* file);
+    bool ChangedSinceRead(const CFileData* file) const;
+    void CountReplacedFile(bool member);
+    void ResetPairSearcher();
+    // The extraction of an archive member (a plain file needs none); false when it failed.
+    bool PrepareFile(CFileData* file);
+    void ReportFileDone(size_t index, int64_t sizeChange, int64_t replacements,
+                        const wxString& resultPath = wxString());
+    void FinishPendingArchive();
+    // Prepend and append (ReplaceOperation 1 and 2); false when the text is not to be added.
+    bool AskAddText(bool append);
+    bool AddReplaceText(bool append);
+    // A Yes/No/Cancel question; wxCANCEL when nobody can be asked.
+    int Ask(int kind, const wxString& text);
     void ReportInfo(const wxString& text);
     void ReportMessage(const wxString& text);
     void ReportError(const wxString& text);
@@ -163,4 +181,14 @@ private:
     std::u16string m_foldedSearch16;
     // The current hit's replacement, built afresh for each hit from the pass's replace bytes.
     std::string m_hitReplaceBytes;
+    // The file as the first pass found it on disk: a commit is refused when it changed since.
+    FileInfo m_readInfo;
+    bool m_readInfoValid = false;
+    // Set by a Yes (or "Prompt_flag" 2): the read-only and binary questions are not asked again.
+    bool m_noReadOnlyQuestion = false;
+    bool m_noBinaryQuestion = false;
+    // Files and replacements counted for the current archive's members; taken back when the
+    // archive cannot be written.
+    int64_t m_archiveFilesCounted = 0;
+    int64_t m_archiveReplacementsCounted = 0;
 };

@@ -18,7 +18,7 @@ CAsciiSearcher::CAsciiSearcher(const std::string* search, const std::string* rep
     }
 }
 
-void CAsciiSearcher::SetExpression(const std::string& pattern) { m_core.SetExpression(pattern); }
+void CAsciiSearcher::SetExpression(const std::string& pattern) { m_core.Compile(pattern); }
 
 void CAsciiSearcher::GetMatch(std::string& out) const { out = m_core.MatchBytes(); }
 

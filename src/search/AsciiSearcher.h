@@ -21,8 +21,8 @@ public:
     void Reset(bool restartCounters) override;
     int64_t GetMaxMatchLength() const override;
 
-    // Compiles a pattern text in place of the current one (exclusions split off); the replace
-    // chain and the match order are left as they are.
+    // Compiles a pattern text in place of the current one (exclusions split off) with its match
+    // order; the replace text stays as it is.
     virtual void SetExpression(const std::string& pattern);
 
     bool IsUtf8() const { return m_utf8; }

@@ -98,6 +98,12 @@ public:
     // The bytes whose fold equals this literal's first unit (8-bit text), when few enough to
     // look for with memchr; empty when every position has to be compared.
     std::vector<uint8_t> firstBytes;
+    std::vector<uint8_t> secondBytes;  // the same for the second unit
+    // Sets: in the current search, the members ending at runEnd reach back to runStart (cut
+    // at the set's maximum), so the next end needs one more test rather than a whole run.
+    uint64_t runEpoch = 0;
+    int64_t runEnd = -1;
+    int64_t runStart = 0;
     bool firstBytesReady = false;
 
 private:

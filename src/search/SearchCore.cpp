@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "filemodel/StringHelpers.h"
 #include "platform/CaseMap.h"
@@ -46,6 +49,53 @@ size_t Utf8CharAt(const uint8_t* p, size_t avail, char32_t* c)
     return n;
 }
 
+// Set bits of a 16-bit mask, without the library call the compiler makes for a CPU without
+// a population-count instruction.
+inline int Popcount16(unsigned x)
+{
+    x = x - ((x >> 1) & 0x5555u);
+    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+    x = (x + (x >> 4)) & 0x0F0Fu;
+    return int((x + (x >> 8)) & 0x1Fu);
+}
+
+// Line feeds, and carriage returns not followed by a line feed, in d[from, to); the byte after
+// the last may be looked at while it lies before dataLength.
+int64_t CountByteLineBreaks(const uint8_t* d, int64_t from, int64_t to, int64_t dataLength)
+{
+    int64_t n = 0;
+    int64_t i = from;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    // Sixteen bytes at a time while the byte after the chunk can be read; line feeds add up in
+    // byte lanes, emptied before they can overflow.
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lanes = zero, sums = zero;
+    int rounds = 0;
+    for (; i + 17 <= to || (i + 16 <= to && i + 16 < dataLength); i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i isLf = _mm_cmpeq_epi8(v, lf);
+        lanes = _mm_sub_epi8(lanes, isLf);
+        const unsigned crMask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+        if (crMask) {
+            const unsigned lfMask = unsigned(_mm_movemask_epi8(isLf));
+            const unsigned following = (lfMask >> 1) | (d[i + 16] == '\n' ? 0x8000u : 0u);
+            n += Popcount16(crMask & ~following & 0xFFFFu);
+        }
+        if (++rounds == 255) {
+            sums = _mm_add_epi64(sums, _mm_sad_epu8(lanes, zero));
+            lanes = zero;
+            rounds = 0;
+        }
+    }
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(lanes, zero));
+    n += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+#endif
+    for (; i < to; ++i) n += (d[i] == kLF) + (d[i] == kCR && (i + 1 >= dataLength || d[i + 1] != kLF));
+    return n;
+}
+
 }  // namespace
 
 template <class Ch>
@@ -76,6 +126,7 @@ template <class Ch>
 void TSearcherCore<Ch>::SetExpression(const Str& pattern)
 {
     Str main = pattern;
+    exclusions_.clear();
     SplitExclusions(main);
     mainPattern_ = main;
     if (head_) {
@@ -83,6 +134,9 @@ void TSearcherCore<Ch>::SetExpression(const Str& pattern)
         delete head_;
         head_ = nullptr;
     }
+    // Nothing may point into the old chain until SetEndNodes has seen the new one.
+    nodes_.clear();
+    first_ = last_ = nullptr;
     if (main.empty()) return;
     head_ = Node::BuildChain(main, nullptr, utf8_, matchCase_);
     Node::LinkAlternatives(head_, false);
@@ -311,6 +365,7 @@ void TSearcherCore<Ch>::ComputeStaticEstimates()
 template <class Ch>
 uint32_t TSearcherCore<Ch>::At(int64_t i) const
 {
+    engine_stats::Add(1);
     if constexpr (sizeof(Ch) == 1) {
         return data_[i];
     } else {
@@ -345,6 +400,7 @@ bool TSearcherCore<Ch>::CompareAt(const Str& op, int64_t pos) const
     }
     const uint8_t* text = data_ + pos;
     const uint8_t* pat = reinterpret_cast<const uint8_t*>(op.data());
+    engine_stats::Add(n);
     for (size_t k = 0; k < n;) {
         if (text[k] < 0x80) {
             if (AsciiUpper(text[k]) != pat[k]) return false;
@@ -376,6 +432,7 @@ int TSearcherCore<Ch>::Utf8LengthAt(int64_t i, int64_t limit) const
 template <class Ch>
 bool TSearcherCore<Ch>::InsideUtf8Char(int64_t i) const
 {
+    engine_stats::Add(1);
     if (!utf8_ || i <= 0 || i >= length_ || (data_[i] & 0xC0) != 0x80) return false;
     for (int64_t s = i - 1; s >= 0 && s >= i - 3; --s) {
         if ((data_[s] & 0xC0) != 0x80)
@@ -574,6 +631,7 @@ int64_t TSearcherCore<Ch>::NextOccurrence(Node* literal, int64_t from)
     if (literal->scanEpoch == epoch_ && from >= literal->scanFrom &&
         (literal->occurrence < 0 || from <= literal->occurrence))
         return literal->occurrence;
+    const int64_t queryFrom = from;
     const Str& op = literal->operand;
     const int64_t length = int64_t(op.size());
     int64_t found = -1;
@@ -584,32 +642,83 @@ int64_t TSearcherCore<Ch>::NextOccurrence(Node* literal, int64_t from)
         if constexpr (sizeof(Ch) == 1) {
             if (!literal->firstBytesReady) {
                 literal->firstBytesReady = true;
-                literal->firstBytes.clear();
-                const uint32_t first = UnitValue(op[0]);
-                if (matchCase_) {
-                    literal->firstBytes.push_back(uint8_t(first));
-                } else if (!utf8_ || first < 0x80) {
-                    for (uint32_t b = 0; b < 256; ++b)
-                        if ((utf8_ ? AsciiUpper(b) : Fold(b)) == first) literal->firstBytes.push_back(uint8_t(b));
-                    if (literal->firstBytes.size() > 4) literal->firstBytes.clear();
+                auto bytesFolding = [&](uint32_t unit, std::vector<uint8_t>& out) {
+                    out.clear();
+                    if (matchCase_) {
+                        out.push_back(uint8_t(unit));
+                    } else if (!utf8_ || unit < 0x80) {
+                        for (uint32_t b = 0; b < 256; ++b)
+                            if ((utf8_ ? AsciiUpper(b) : Fold(b)) == unit) out.push_back(uint8_t(b));
+                        if (out.size() > 4) out.clear();
+                    }
+                };
+                bytesFolding(UnitValue(op[0]), literal->firstBytes);
+                if (length > 1) bytesFolding(UnitValue(op[1]), literal->secondBytes);
+            }
+#ifdef __SSE2__
+            // Case folded: the first two units together rule out almost every position.
+            int64_t vectorEnd = from;
+            if (!matchCase_ && !literal->firstBytes.empty() && !literal->secondBytes.empty()) {
+                // Up to four bytes per unit; unused slots repeat the first, which changes nothing.
+                __m128i first[4], second[4];
+                for (size_t k = 0; k < 4; ++k) {
+                    const auto& f = literal->firstBytes;
+                    const auto& g = literal->secondBytes;
+                    first[k] = _mm_set1_epi8(char(f[k < f.size() ? k : 0]));
+                    second[k] = _mm_set1_epi8(char(g[k < g.size() ? k : 0]));
+                }
+                int64_t i = from;
+                for (; i + 16 <= lastStart + 1 && i + 17 <= length_ && found < 0; i += 16) {
+                    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + i));
+                    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + i + 1));
+                    const __m128i m0 = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v0, first[0]), _mm_cmpeq_epi8(v0, first[1])),
+                                                    _mm_or_si128(_mm_cmpeq_epi8(v0, first[2]), _mm_cmpeq_epi8(v0, first[3])));
+                    const __m128i m1 =
+                        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v1, second[0]), _mm_cmpeq_epi8(v1, second[1])),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v1, second[2]), _mm_cmpeq_epi8(v1, second[3])));
+                    unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(m0, m1)));
+                    while (mask) {
+                        const int64_t c = i + __builtin_ctz(mask);
+                        if (CompareAt(op, c)) {
+                            found = c;
+                            break;
+                        }
+                        mask &= mask - 1;
+                    }
+                }
+                engine_stats::Add(uint64_t(i - from));
+                vectorEnd = found < 0 ? i : from;
+                if (found >= 0) {
+                    literal->scanEpoch = epoch_;
+                    literal->scanFrom = queryFrom;
+                    literal->occurrence = found;
+                    return found;
                 }
             }
+            from = std::max(from, vectorEnd);
+#endif
             if (matchCase_) {
                 const void* hit = memmem(data_ + from, size_t(length_ - from), op.data(), size_t(length));
                 found = hit ? static_cast<const uint8_t*>(hit) - data_ : -1;
                 engine_stats::Add(uint64_t((found < 0 ? length_ : found) - from));
             } else if (!literal->firstBytes.empty()) {
+                // Where each candidate byte occurs next; a byte is looked for again only once
+                // the scan has passed its last position.
+                int64_t nextOf[4];
+                const size_t candidates = literal->firstBytes.size();
+                constexpr int64_t kUnknown = -2;  // -1: the byte does not occur again
+                for (size_t k = 0; k < candidates; ++k) nextOf[k] = kUnknown;
                 int64_t pos = from;
                 while (pos <= lastStart) {
                     int64_t next = -1;
-                    for (uint8_t b : literal->firstBytes) {
-                        const void* hit = memchr(data_ + pos, b, size_t(lastStart + 1 - pos));
-                        if (hit) {
-                            const int64_t at = static_cast<const uint8_t*>(hit) - data_;
-                            if (next < 0 || at < next) next = at;
+                    for (size_t k = 0; k < candidates; ++k) {
+                        if (nextOf[k] != -1 && nextOf[k] < pos) {
+                            const void* hit = memchr(data_ + pos, literal->firstBytes[k], size_t(lastStart + 1 - pos));
+                            engine_stats::Add(uint64_t((hit ? static_cast<const uint8_t*>(hit) - data_ : lastStart + 1) - pos));
+                            nextOf[k] = hit ? static_cast<const uint8_t*>(hit) - data_ : -1;
                         }
+                        if (nextOf[k] >= 0 && (next < 0 || nextOf[k] < next)) next = nextOf[k];
                     }
-                    engine_stats::Add(uint64_t((next < 0 ? lastStart + 1 : next) - pos));
                     if (next < 0) break;
                     if (CompareAt(op, next)) {
                         found = next;
@@ -625,6 +734,24 @@ int64_t TSearcherCore<Ch>::NextOccurrence(Node* literal, int64_t from)
                     }
                 }
             }
+        } else if (matchCase_) {
+            // The units in the buffer's byte order, found at an even byte offset.
+            std::string bytes;
+            AppendUtf16Bytes(bytes, reinterpret_cast<const char16_t*>(op.data()), op.size(), bigEndian_);
+            const uint8_t* base = data_;
+            const uint8_t* p = data_ + 2 * from;
+            const uint8_t* end = data_ + 2 * length_;
+            while (p < end) {
+                const void* hit = memmem(p, size_t(end - p), bytes.data(), bytes.size());
+                if (!hit) break;
+                const int64_t at = static_cast<const uint8_t*>(hit) - base;
+                if (at % 2 == 0) {
+                    found = at / 2;
+                    break;
+                }
+                p = static_cast<const uint8_t*>(hit) + 1;
+            }
+            engine_stats::Add(uint64_t((found < 0 ? length_ : found) - from));
         } else {
             const uint32_t first = UnitValue(op[0]);
             for (int64_t c = from; c <= lastStart; ++c) {
@@ -636,7 +763,7 @@ int64_t TSearcherCore<Ch>::NextOccurrence(Node* literal, int64_t from)
         }
     }
     literal->scanEpoch = epoch_;
-    literal->scanFrom = from;
+    literal->scanFrom = queryFrom;
     literal->occurrence = found;
     return found;
 }
@@ -733,6 +860,30 @@ int64_t TSearcherCore<Ch>::MatchSetBackward(Node* p, int64_t lowest, int64_t end
     *chars = 0;
     if (lowest >= endPos && lowest >= 1) return -1;
     const int64_t floor = std::max<int64_t>(lowest, 0);
+    if (!utf8_) {
+        // One unit is one character: the run ending here is the run ending one unit before,
+        // one longer, when this unit is a member.
+        const int64_t cut = std::max<int64_t>(0, endPos - p->maximum + 1);
+        int64_t runStart;
+        if (p->runEpoch == epoch_ && p->runEnd == endPos) {
+            runStart = p->runStart;
+        } else if (p->runEpoch == epoch_ && p->runEnd == endPos - 1) {
+            runStart = SetCharEndingAt(p, endPos, 0) > 0 ? std::max(p->runStart, cut) : endPos + 1;
+        } else {
+            int64_t i = endPos;
+            while (i >= cut && SetCharEndingAt(p, i, 0) > 0) --i;
+            runStart = i + 1;
+        }
+        p->runEpoch = epoch_;
+        p->runEnd = endPos;
+        p->runStart = runStart;
+        const int64_t start = std::max(runStart, floor);
+        if (start > endPos) return -1;
+        *chars = endPos - start + 1;
+        // Too short a run is refused by the caller; its text is never looked at.
+        if (*chars >= p->minimum) PrependText(p, start, endPos + 1);
+        return start;
+    }
     int64_t i = endPos, n = 0;
     while (n < p->maximum && i >= floor) {
         const int k = SetCharEndingAt(p, i, floor);
@@ -1072,23 +1223,34 @@ void TSearcherCore<Ch>::CountLines(int64_t from, int64_t to)
     int64_t found = 0;
     int64_t lastBreak = -1;
     if constexpr (sizeof(Ch) == 1) {
-        const uint8_t* d = data_;
-        const int64_t pairEnd = std::min(to, dataLength_ - 1);
-        int64_t i = from;
-        int64_t n = 0;
-        for (; i < pairEnd; ++i) n += (d[i] == kLF) + ((d[i] == kCR) & (d[i + 1] != kLF));
-        for (; i < to; ++i) n += (d[i] == kLF) + (d[i] == kCR && (i + 1 >= dataLength_ || d[i + 1] != kLF));
-        found = n;
+        found = CountByteLineBreaks(data_, from, to, dataLength_);
         if (found > 0) {
             for (int64_t k = to - 1; k >= from; --k) {
-                if (d[k] == kLF || (d[k] == kCR && (k + 1 >= dataLength_ || d[k + 1] != kLF))) {
+                if (data_[k] == kLF || (data_[k] == kCR && (k + 1 >= dataLength_ || data_[k + 1] != kLF))) {
                     lastBreak = k;
                     break;
                 }
             }
         }
     } else {
-        for (int64_t i = from; i < to; ++i) {
+        int64_t i = from;
+#ifdef __SSE2__
+        // Eight units at a time while the unit after them can be read; a unit is two mask bits.
+        const __m128i lf = _mm_set1_epi16(short(bigEndian_ ? 0x0A00 : 0x000A));
+        const __m128i cr = _mm_set1_epi16(short(bigEndian_ ? 0x0D00 : 0x000D));
+        for (; i + 9 <= to || (i + 8 <= to && i + 8 < dataLength_); i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + 2 * i));
+            const unsigned lfMask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, lf)));
+            const unsigned crMask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, cr)));
+            if (!(lfMask | crMask)) continue;
+            const unsigned following = (lfMask >> 2) | (At(i + 8) == kLF ? 0xC000u : 0u);
+            const unsigned breaks = lfMask | (crMask & ~following & 0xFFFFu);
+            if (!breaks) continue;  // only CR LF pairs, counted at their LF
+            found += Popcount16(breaks) / 2;
+            lastBreak = i + (31 - __builtin_clz(breaks)) / 2;
+        }
+#endif
+        for (; i < to; ++i) {
             const uint32_t u = At(i);
             if (u == kLF || (u == kCR && (i + 1 >= dataLength_ || At(i + 1) != kLF))) {
                 ++found;
@@ -1119,6 +1281,7 @@ int64_t TSearcherCore<Ch>::Search(uint8_t* data, int64_t units, bool lastBlock, 
     lineCounted_ = false;
     if (!head_) return -1;
 
+    if (!first_) return -1;
     bool fileStartMode = false;
     if (head_->kind == '^') {
         if (fileOffset == 0) {

@@ -34,7 +34,7 @@ void CUnicodeSearcher::Init(const std::u16string* search, const std::u16string* 
     }
 }
 
-void CUnicodeSearcher::SetExpression(const std::u16string& pattern) { m_core.SetExpression(pattern); }
+void CUnicodeSearcher::SetExpression(const std::u16string& pattern) { m_core.Compile(pattern); }
 
 void CUnicodeSearcher::SwapNodeBytes() { m_core.SetBigEndian(true); }
 

@@ -22,6 +22,8 @@ public:
     void Reset(bool restartCounters) override;
     int64_t GetMaxMatchLength() const override;
 
+    // Compiles a pattern text in place of the current one (exclusions split off) with its match
+    // order; the replace text stays as it is.
     virtual void SetExpression(const std::u16string& pattern);
 
     // Makes this the searcher of big-endian text (its exclusions included): buffers are read,

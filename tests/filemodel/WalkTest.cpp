@@ -13,6 +13,7 @@
 #include "filemodel/DirFileDataTraverser.h"
 #include "filemodel/FileArray.h"
 #include "filemodel/FileData.h"
+#include "platform/FileInfo.h"
 
 namespace {
 
@@ -430,7 +431,7 @@ TEST(WalkLinux, UnreadableFoldersAreLeftOutAndTheWalkGoesOn)
     EXPECT_EQ(RelativePaths(files), (std::vector<std::string>{"/open/x.txt"}));
 }
 
-TEST(WalkLinux, NamesOutsideAsciiAreKeptAndNamesTheConversionCannotHoldAreSkipped)
+TEST(WalkLinux, NamesOutsideAsciiAndNamesThatAreNotUtf8AreKept)
 {
     Utf8Locale locale;
     WalkTestTree tree;
@@ -440,8 +441,15 @@ TEST(WalkLinux, NamesOutsideAsciiAreKeptAndNamesTheConversionCannotHoldAreSkippe
     CFileArray files;
     CDirFileDataTraverser walker(&files, wxT("*.TXT"), CFileFilter(), true, nullptr, nullptr);
     walker.Traverse(wxString::FromUTF8(tree.root));
-    // Code point order, as the folded names compare.
-    EXPECT_EQ(RelativePaths(files), (std::vector<std::string>{"/plain.txt", "/été.txt"}));
+    // Code point order, as the folded names compare; the invalid byte is carried as a private-use
+    // character, so the record opens the very file the walk met.
+    const std::string bad = std::string("/bad\xff") + ".txt";
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(PathToBytes(files[0]->GetRelativePath()), bad);
+    EXPECT_EQ(RelativePaths(files)[1], "/plain.txt");
+    EXPECT_EQ(RelativePaths(files)[2], "/été.txt");
+    FileInfo info;
+    EXPECT_TRUE(GetFileInfo(files[0]->GetFullPath(), info, true));
 }
 
 TEST(WalkLinux, TheRootFolderShowsAsASlash)

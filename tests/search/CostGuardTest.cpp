@@ -38,6 +38,8 @@ TEST(EngineCost, HostileInputsStayLinear)
     };
     std::string digitRuns;  // runs of 99 digits
     while (digitRuns.size() < n) digitRuns += std::string(99, '7') + "x";
+    std::string longRuns;  // runs of 999 digits
+    while (longRuns.size() < n) longRuns += std::string(999, '3') + "-";
     std::string aLine(n, 'a');
     std::string groupsPattern = "x";
     for (int i = 0; i < 30; ++i) groupsPattern += "(a|b)";
@@ -51,6 +53,8 @@ TEST(EngineCost, HostileInputsStayLinear)
         {"whitespace run over text without white space", "+[ \\t\\r\\n]", letters},
         {"exact count over runs one shorter", "+100[0-9]", digitRuns},
         {"exact count before a set", "+100[0-9]?", digitRuns},
+        {"long exact count before a literal", "+1000[0-9]-", longRuns},
+        {"long exact count after a set", "?+1000[0-9]", longRuns},
         {"star between a frequent and an absent literal", "a*z", aLine},
         {"many groups", groupsPattern, groupsText},
         {"must-not exclusion over long lines", "*!(+[0-9])", digitFreeLines},

@@ -135,6 +135,18 @@ inline RunResult RunSearcher(CSearcher& s, const std::string& bytes, Form f, boo
         EXPECT_EQ(start % unit, 0) << FormName(f);
         if (start < u || end > length) break;
         EXPECT_EQ(match, bytes.substr(size_t(start), match.size())) << FormName(f);
+        if (f == Form::Utf8) {
+            // No hit begins or ends inside a character.
+            auto inside = [&](int64_t i) {
+                if (i <= 0 || i >= length || (uint8_t(bytes[size_t(i)]) & 0xC0) != 0x80) return false;
+                for (int64_t s0 = i - 1; s0 >= 0 && s0 >= i - 3; --s0)
+                    if ((uint8_t(bytes[size_t(s0)]) & 0xC0) != 0x80)
+                        return int64_t(ValidUtf8SequenceLength(bytes.data() + s0, size_t(length - s0))) > i - s0;
+                return false;
+            };
+            EXPECT_FALSE(inside(start)) << "hit starts inside a character";
+            EXPECT_FALSE(inside(end)) << "hit ends inside a character";
+        }
         result.hits.push_back({CharCount(bytes, start, f), Decode(match, f)});
         result.lines.push_back(lines);
         u = match.empty() ? end + unit : end;

@@ -88,6 +88,8 @@ std::vector<LanguageCase> LanguageCases()
         {"case-insensitive upper pattern", "\xC3\x89", "\xC3\xA9", {{0, "\xC3\xA9"}}, false},
         {"case-insensitive set", "+[\xC3\xA9]", "\xC3\xA9\xC3\x89\xC3\xA9", {{0, "\xC3\xA9\xC3\x89\xC3\xA9"}}, false},
         {"case-insensitive range", "+[a-c]", "xAbC", {{1, "AbC"}}, false},
+        {"case-insensitive literal at the start", "ab", "AB aB", {{0, "AB"}, {3, "aB"}}, false},
+        {"case-insensitive literal after many candidates", "quix", "qqqqqqqqqqqqqqqqqqqqqquQUIXqUIx", {{23, "QUIX"}, {27, "qUIx"}}, false},
         {"case-sensitive keeps case", "\xC3\xA9", "\xC3\x89", {}, true},
         {"case-insensitive group", "(ab|cd)", "xCD", {{1, "CD"}}, false},
     };

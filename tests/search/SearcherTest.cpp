@@ -114,6 +114,12 @@ TEST_P(SearcherForms, LineCounts)
     ASSERT_EQ(r.hits.size(), 4u);
     EXPECT_EQ(r.lines, (std::vector<int64_t>{0, 1, 2, 4}));
     EXPECT_EQ(RunPattern("^x", "\nx\nx", f).lines, (std::vector<int64_t>{1, 2}));
+    // Long stretches are counted in chunks; CR LF pairs and lone CRs at chunk edges count once.
+    std::string longText;
+    for (int i = 0; i < 40; ++i) longText += std::string(size_t(i % 9), 'y') + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\r" : "\n");
+    const RunResult tail = RunPattern("z", longText + "z", f);
+    ASSERT_EQ(tail.lines.size(), 1u);
+    EXPECT_EQ(tail.lines[0], 40);
 }
 
 TEST_P(SearcherForms, LinesAlreadyCountedAreNotCountedAgain)
@@ -173,6 +179,20 @@ TEST_P(SearcherForms, ReplacementIsTheReplaceTextUntilFormatsArrive)
     EXPECT_EQ(wide, u"r\tx");
 }
 
+TEST_P(SearcherForms, LeadingAnchorFormDoesNotDependOnEarlierCalls)
+{
+    const Form f = GetParam();
+    auto s = MakeSearcher("^a", f, true);
+    const std::string bytes = Encode("\n\na", f);
+    const std::vector<Hit> first = RunSearcher(*s, bytes, f, true, 0).hits;
+    EXPECT_EQ(first, (std::vector<Hit>{{2, "a"}}));
+    EXPECT_EQ(RunSearcher(*s, Encode("a\na", f), f, true, 500).hits, (std::vector<Hit>{{2, "a"}}));
+    s->Reset(true);
+    EXPECT_EQ(RunSearcher(*s, bytes, f, true, 0).hits, first);
+    s->Reset(false);
+    EXPECT_EQ(RunSearcher(*s, Encode("a", f), f, true, 0).hits, (std::vector<Hit>{{0, "a"}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(AllForms, SearcherForms, testing::ValuesIn(AllForms()),
                          [](const testing::TestParamInfo<Form>& i) {
                              std::string n = FormName(i.param);
@@ -229,6 +249,20 @@ TEST(EngineState, ParseErrorIsPerThread)
     ASSERT_EQ(GetParseError(), "z-a");
     std::thread([] { EXPECT_TRUE(GetParseError().empty()); }).join();
     EXPECT_EQ(GetParseError(), "z-a");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AsciiSearcher, SetExpressionReplacesPatternAndExclusions)
+{
+    SetMatchCase(true);
+    const std::string first = "a*c!(b)";
+    CAsciiSearcher s(&first, nullptr, false);
+    s.SetExpression("b+[0-9]");
+    EXPECT_EQ(s.GetMainPattern(), "b+[0-9]");
+    EXPECT_EQ(RunSearcher(s, "ab12c", Form::Ansi).hits, (std::vector<Hit>{{1, "b12"}}));
 }
 
 }  // namespace

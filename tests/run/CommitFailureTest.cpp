@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "ReplaceRunUtil.h"
+#include "filemodel/FileArray.h"
+#include "platform/SafeReplace.h"
+#include "platform/TempDir.h"
+
+namespace {
+
+// Fails the n-th step of one kind (counted from 1) with ENOSPC.
+struct Injection {
+    static FileStep kind;
+    static int failAt;
+    static int seen;
+    static bool fired;
+    static int Hook(FileStep step)
+    {
+        if (step != kind) return 0;
+        if (++seen != failAt) return 0;
+        fired = true;
+        return ENOSPC;
+    }
+};
+FileStep Injection::kind = FileStep::Write;
+int Injection::failAt = 0;
+int Injection::seen = 0;
+bool Injection::fired = false;
+
+std::set<std::string> PrivateJxFiles()
+{
+    std::set<std::string> out;
+    for (const std::string& name : TreeEntries(GetPrivateTempDir().ToStdString()))
+        if (name.rfind("jx", 0) == 0) out.insert(name);
+    return out;
+}
+
+class CommitFailureTest : public ::testing::TestWithParam<std::tuple<FileStep, bool>> {
+protected:
+    TempFolder dir;
+};
+
+// Every write, sync or rename of a replace with a backup, failed in turn: the original stays
+// byte-identical, the failure is a row under the file and no temporary file is left anywhere.
+TEST_P(CommitFailureTest, EachFailingStepLeavesTheOriginal)
+{
+    const std::string original = "cat and more cat\n" + std::string(3000, 'x') + "cat\n";
+    const std::string folder = dir.Path().ToStdString();
+    const std::set<std::string> jxBefore = PrivateJxFiles();
+    int failures = 0;
+    for (int n = 1; n < 50; ++n) {
+        SCOPED_TRACE(n);
+        wxFileName::Rmdir(dir.File("bak"), wxPATH_RMDIR_RECURSIVE);
+        mkdir((folder + "/src").c_str(), 0755);
+        WriteRaw(folder + "/src/f.txt", original);
+        // A hard-linked file is rewritten in place.
+        const bool hardLinked = std::get<1>(GetParam());
+        unlink((folder + "/other-name").c_str());
+        if (hardLinked) {
+            ASSERT_EQ(link((folder + "/src/f.txt").c_str(), (folder + "/other-name").c_str()), 0);
+        }
+        CFileArray files;
+        AddFiles(files, dir.File("src"), {"f.txt"});
+        CSearchOptions options;
+        options.promptMode = 2;
+        options.bufferSize = 1024;  // several writes to the pass file
+        options.backupFolder = dir.File("bak");
+        auto pair = MakeReplacePair("cat", "dog");
+        Injection::kind = std::get<0>(GetParam());
+        Injection::failAt = n;
+        Injection::seen = 0;
+        Injection::fired = false;
+        SetFileStepHook(&Injection::Hook);
+        ReplaceResult result;
+        RunReplace(files, {pair.get()}, options, nullptr, result);
+        SetFileStepHook(nullptr);
+        EXPECT_EQ(TreeEntries(folder + "/src"), std::set<std::string>({"f.txt"}));
+        std::string expected = original;
+        for (size_t at = expected.find("cat"); at != std::string::npos; at = expected.find("cat", at))
+            expected.replace(at, 3, "dog");
+        if (!Injection::fired) {
+            EXPECT_EQ(PrivateJxFiles(), jxBefore);
+            EXPECT_EQ(ReadRaw(folder + "/src/f.txt"), expected);
+            EXPECT_EQ(result.filesReplaced, 1);
+            break;
+        }
+        ++failures;
+        EXPECT_EQ(result.filesReplaced, 0);
+        const std::vector<wxString> rows = result.gui.RowsUnder("f.txt");
+        ASSERT_FALSE(rows.empty());
+        EXPECT_TRUE(rows.back().Contains("\r\n" + dir.File("src/f.txt"))) << rows.back();
+        std::set<std::string> kept = PrivateJxFiles();
+        for (const std::string& name : jxBefore) kept.erase(name);
+        if (kept.empty()) {
+            EXPECT_EQ(ReadRaw(folder + "/src/f.txt"), original);
+            continue;
+        }
+        // Only a rewrite in place can fail after touching the file; the new content is then
+        // kept whole, and the row says where.
+        EXPECT_TRUE(hardLinked);
+        ASSERT_EQ(kept.size(), 1u);
+        const std::string keptPath = GetPrivateTempDir().ToStdString() + "/" + *kept.begin();
+        EXPECT_EQ(ReadRaw(keptPath), expected);
+        EXPECT_TRUE(rows.back().Contains(PathFromBytes(keptPath))) << rows.back();
+        unlink(keptPath.c_str());
+    }
+    // A hard-linked file is never renamed over.
+    if (std::get<0>(GetParam()) == FileStep::Rename && std::get<1>(GetParam())) {
+        EXPECT_EQ(failures, 0);
+    } else {
+        EXPECT_GT(failures, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, CommitFailureTest,
+                         ::testing::Combine(::testing::Values(FileStep::Write, FileStep::Sync, FileStep::Rename),
+                                            ::testing::Bool()));
+
+TEST(BackupFailure, AFailedBackupSkipsTheFile)
+{
+    TempFolder dir;
+    WriteBytes(dir.File("f.txt"), "cat");
+    CFileArray files;
+    AddFiles(files, dir.Path(), {"f.txt"});
+    CSearchOptions options;
+    options.promptMode = 2;
+    options.backupFolder = dir.File("bak");
+    auto pair = MakeReplacePair("cat", "dog");
+    // The backup's sync is the first one of a replace.
+    Injection::kind = FileStep::Sync;
+    Injection::failAt = 1;
+    Injection::seen = 0;
+    SetFileStepHook(&Injection::Hook);
+    ReplaceResult result;
+    RunReplace(files, {pair.get()}, options, nullptr, result);
+    SetFileStepHook(nullptr);
+    EXPECT_EQ(ReadBytes(dir.File("f.txt")), "cat");
+    EXPECT_FALSE(wxFileName::FileExists(dir.File("bak/f.txt")));
+    EXPECT_EQ(result.gui.RowsUnder("f.txt").back(),
+              "Error creating/writing file to backup directory\r\n" + dir.File("f.txt"));
+}
+
+}  // namespace

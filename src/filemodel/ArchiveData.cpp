@@ -146,6 +146,8 @@ bool CArchiveData::PrepareContent(wxArchiveInputStream* stream)
 
 bool CArchiveData::ReleaseContent(bool keep, const wxString& resultPath)
 {
+    // A member's new content belongs to the run that made it; a later run starts without it.
+    newContent.reset();
     bool kept = false;
     if (keep) {
         auto content = std::make_unique<wxMemoryBuffer>();

@@ -612,3 +612,18 @@ TEST(ArchiveData, AHeaderSizeIsNeverTrusted)
     EXPECT_FALSE(ExtractArchiveMember(archive, wxT("a.txt"), wxString::FromUTF8(dir / "out")));
     EXPECT_FALSE(Exists(dir / "out"));
 }
+
+// A member's new content is written back by the run that made it, never again by a later run
+// over the same record.
+TEST(ArchiveDataRelease, ReleasingWithoutKeepingDropsAnEarlierRunsContent)
+{
+    archive_test::ScratchDir dir;
+    const std::string result = dir.Path() + "/result.txt";
+    archive_test::WriteBytes(result, "new");
+    CArchiveData member(wxString::FromUTF8(dir.Path() + "/a.zip"), wxString::FromUTF8(dir.Path()),
+                        new wxZipEntry("a.txt"), 0);
+    ASSERT_TRUE(member.ReleaseContent(true, wxString::FromUTF8(result)));
+    EXPECT_TRUE(member.IsReplacementFor(nullptr));
+    EXPECT_FALSE(member.ReleaseContent(false, wxString()));
+    EXPECT_FALSE(member.IsReplacementFor(nullptr));
+}

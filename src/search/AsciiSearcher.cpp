@@ -1,6 +1,5 @@
 #include "search/AsciiSearcher.h"
 
-#include "filemodel/Escapes.h"
 #include "filemodel/StringHelpers.h"
 #include "platform/Utf.h"
 
@@ -8,17 +7,29 @@ CAsciiSearcher::CAsciiSearcher(const std::string* search, const std::string* rep
     : m_utf8(utf8), m_core(utf8, GetMatchCase())
 {
     ClearParseError();
+    if (replace) {
+        m_hasReplace = true;
+        m_replace = *replace;
+    }
     if (search && !search->empty()) {
         m_core.Compile(*search);
-        if (replace) {
-            m_hasReplace = true;
-            m_replace = *replace;
-            DecodeEscapes(m_replace);
-        }
+        BuildReplaceChain();
     }
 }
 
-void CAsciiSearcher::SetExpression(const std::string& pattern) { m_core.Compile(pattern); }
+void CAsciiSearcher::BuildReplaceChain()
+{
+    m_replaceHead.reset();
+    if (m_core.HasPattern())
+        m_replaceHead = CReplaceExpression::BuildReplaceChain(m_hasReplace ? &m_replace : nullptr, m_core.GetHead(), m_utf8);
+}
+
+void CAsciiSearcher::SetExpression(const std::string& pattern)
+{
+    m_replaceHead.reset();
+    m_core.Compile(pattern);
+    BuildReplaceChain();
+}
 
 void CAsciiSearcher::GetMatch(std::string& out) const { out = m_core.MatchBytes(); }
 
@@ -33,8 +44,8 @@ void CAsciiSearcher::GetMatchString(std::u16string& out) const
 
 void CAsciiSearcher::GetReplacement(std::string& out)
 {
-    if (m_hasReplace && m_core.HasPattern())
-        out = m_replace;
+    if (m_replaceHead)
+        out = m_replaceHead->BuildReplacementBytes(false);
     else
         out.clear();
 }
@@ -57,8 +68,9 @@ int64_t CAsciiSearcher::Search(char* data, int64_t length, int64_t, int64_t file
                          lineCount);
 }
 
-void CAsciiSearcher::Reset(bool)
+void CAsciiSearcher::Reset(bool restartCounters)
 {
+    if (m_replaceHead) CReplaceExpression::ResetCounters(m_replaceHead.get(), restartCounters);
     m_core.ResetHeadAnchor();
 }
 

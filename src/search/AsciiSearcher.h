@@ -1,6 +1,9 @@
 #pragma once
 #include <string>
 
+#include <memory>
+
+#include "search/ReplaceExpression.h"
 #include "search/SearchCore.h"
 #include "search/Searcher.h"
 
@@ -33,10 +36,12 @@ public:
     int64_t GetMatchStart() const { return m_core.GetMatchStart(); }
 
 private:
+    void BuildReplaceChain();
+
     bool m_utf8;
     TSearcherCore<char> m_core;
-    // The replacement language plugs in here: until then the replace text is used as literal
-    // text with its escapes decoded.
     bool m_hasReplace = false;
     std::string m_replace;
+    // Refers to nodes of m_core's chain, so it is rebuilt whenever that chain is.
+    std::unique_ptr<CReplaceExpression> m_replaceHead;
 };

@@ -104,6 +104,10 @@ public:
     uint64_t runEpoch = 0;
     int64_t runEnd = -1;
     int64_t runStart = 0;
+    // Sets placed forward: in the current search every start in [failFrom, failTo) failed with
+    // the room ending at failLimit.
+    uint64_t failEpoch = 0;
+    int64_t failFrom = 0, failTo = 0, failLimit = -1;
     bool firstBytesReady = false;
 
 private:

@@ -972,8 +972,18 @@ bool TSearcherCore<Ch>::PlaceForward(Node* p, int64_t from, int64_t to)
     int64_t limit = length_;
     if (const Node* q = NextPlaced(p)) limit = q->start;
     bool exhausted = true;
+    // Whether a set succeeds at a start depends only on the start and the room's end (with a
+    // minimum above 0), so starts that failed before fail again. A set at the chain's end widens
+    // its room by one per start tried, which in UTF-8 is not one per unit passed.
+    const bool remember = p->set && (!utf8_ || !lastSet) && p->minimum > 0 && p->kind != '^' && p->kind != '$';
+    const bool known = remember && p->failEpoch == epoch_ && p->failLimit == limit;
     int64_t c = from;
     for (; c < to; ++c) {
+        if (known && c >= p->failFrom && c < p->failTo) {
+            if (lastSet) to = std::min(to + (p->failTo - c), length_);
+            c = p->failTo;
+            if (c >= to) break;
+        }
         if (skipEmpty) {
             if (!p->set) {
                 const int64_t d = NextCandidate(p, c, limit);
@@ -1052,6 +1062,22 @@ bool TSearcherCore<Ch>::PlaceForward(Node* p, int64_t from, int64_t to)
     if (p->start < 0) {
         p->matched.clear();
         p->count = 0;
+    }
+    if (remember) {
+        // Every start from from up to where the loop stopped failed (the last one succeeded
+        // when the node was placed).
+        const int64_t failedTo = p->start >= 0 ? p->start : std::min(c, to);
+        if (failedTo > from) {
+            if (known && from <= p->failTo && failedTo >= p->failFrom) {
+                p->failFrom = std::min(p->failFrom, from);
+                p->failTo = std::max(p->failTo, failedTo);
+            } else {
+                p->failEpoch = epoch_;
+                p->failLimit = limit;
+                p->failFrom = from;
+                p->failTo = failedTo;
+            }
+        }
     }
     placementEnd_ = std::max(c, to);
     return exhausted;

@@ -1,6 +1,5 @@
 #include "search/UnicodeSearcher.h"
 
-#include "filemodel/Escapes.h"
 #include "platform/Utf.h"
 
 namespace {
@@ -25,16 +24,31 @@ CUnicodeSearcher::CUnicodeSearcher(const std::u16string* search, const std::u16s
 void CUnicodeSearcher::Init(const std::u16string* search, const std::u16string* replace)
 {
     ClearParseError();
-    if (!search || search->empty()) return;
-    m_core.Compile(*search);
     if (replace) {
         m_hasReplace = true;
         m_replace = *replace;
-        DecodeEscapesWide(m_replace);
     }
+    if (!search || search->empty()) return;
+    m_core.Compile(*search);
+    BuildReplaceChain();
 }
 
-void CUnicodeSearcher::SetExpression(const std::u16string& pattern) { m_core.Compile(pattern); }
+void CUnicodeSearcher::BuildReplaceChain()
+{
+    m_replaceHead.reset();
+    if (m_core.HasPattern())
+        m_replaceHead =
+            CUnicodeReplaceExpression::BuildReplaceChain(m_hasReplace ? &m_replace : nullptr, m_core.GetHead(), false);
+}
+
+void CUnicodeSearcher::SetExpression(const std::u16string& pattern)
+{
+    m_replaceHead.reset();
+    const bool bigEndian = m_core.IsBigEndian();
+    m_core.Compile(pattern);
+    m_core.SetBigEndian(bigEndian);
+    BuildReplaceChain();
+}
 
 void CUnicodeSearcher::SwapNodeBytes() { m_core.SetBigEndian(true); }
 
@@ -44,19 +58,19 @@ void CUnicodeSearcher::GetMatchString(std::u16string& out) const { out = m_core.
 
 void CUnicodeSearcher::GetReplacementString(std::u16string& out)
 {
-    if (m_hasReplace && m_core.HasPattern())
-        out = m_replace;
+    if (m_replaceHead)
+        out = m_replaceHead->BuildReplacement();
     else
         out.clear();
 }
 
 void CUnicodeSearcher::GetReplacement(std::string& out)
 {
-    std::u16string text;
-    GetReplacementString(text);
-    out.clear();
     // Written in the buffer's byte order, so a big-endian file gets big-endian replacements.
-    AppendUtf16Bytes(out, text.data(), text.size(), m_core.IsBigEndian());
+    if (m_replaceHead)
+        out = m_replaceHead->BuildReplacementBytes(m_core.IsBigEndian());
+    else
+        out.clear();
 }
 
 int64_t CUnicodeSearcher::Search(char* data, int64_t length, int64_t, int64_t fileOffset1, int64_t fileOffset2,
@@ -68,8 +82,9 @@ int64_t CUnicodeSearcher::Search(char* data, int64_t length, int64_t, int64_t fi
     return end < 0 ? -1 : end * 2;
 }
 
-void CUnicodeSearcher::Reset(bool)
+void CUnicodeSearcher::Reset(bool restartCounters)
 {
+    if (m_replaceHead) CUnicodeReplaceExpression::ResetCounters(m_replaceHead.get(), restartCounters);
     m_core.ResetHeadAnchor();
 }
 

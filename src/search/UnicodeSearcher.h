@@ -1,6 +1,9 @@
 #pragma once
 #include <string>
 
+#include <memory>
+
+#include "search/ReplaceExpression.h"
 #include "search/SearchCore.h"
 #include "search/Searcher.h"
 
@@ -38,9 +41,11 @@ public:
 private:
     void Init(const std::u16string* search, const std::u16string* replace);
 
+    void BuildReplaceChain();
+
     TSearcherCore<char16_t> m_core;
-    // The replacement language plugs in here: until then the replace text is used as literal
-    // text with its escapes decoded.
     bool m_hasReplace = false;
     std::u16string m_replace;
+    // Refers to nodes of m_core's chain, so it is rebuilt whenever that chain is.
+    std::unique_ptr<CUnicodeReplaceExpression> m_replaceHead;
 };

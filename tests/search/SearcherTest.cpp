@@ -162,21 +162,55 @@ TEST_P(SearcherForms, CaseFlagIsCopiedWhenBuilt)
     EXPECT_EQ(RunSearcher(*s, Encode("\xC3\x89", f), f).hits.size(), 1u) << FormName(f);
 }
 
-TEST_P(SearcherForms, ReplacementIsTheReplaceTextUntilFormatsArrive)
+TEST_P(SearcherForms, ReplacementInTheBuffersForm)
 {
     const Form f = GetParam();
-    const std::string replace = "r\\tx";
-    auto s = MakeSearcher("b", f, true, &replace);
-    std::string bytes = Encode("abc", f);
+    const std::string replace = "[%1]";
+    auto s = MakeSearcher("+[0-9]", f, true, &replace);
+    std::string bytes = Encode("ab12cd", f);
     bytes.append(2, '\0');
     int64_t lastLine = -1, lines = 0;
-    ASSERT_GE(s->Search(&bytes[0], int64_t(bytes.size() - 2), 3, 0, 0, &lastLine, &lines, true), 0);
+    ASSERT_EQ(s->Search(&bytes[0], int64_t(bytes.size() - 2), 6, 0, 0, &lastLine, &lines, true), 4 * UnitBytes(f));
     std::string out;
     s->GetReplacement(out);
-    EXPECT_EQ(out, Encode("r\tx", f));
+    EXPECT_EQ(out, Encode("[12]", f));
     std::u16string wide;
     s->GetReplacementString(wide);
-    EXPECT_EQ(wide, u"r\tx");
+    EXPECT_EQ(wide, u"[12]");
+
+    const std::string literal = "r\\tx";
+    auto t = MakeSearcher("b", f, true, &literal);
+    ASSERT_GE(t->Search(&bytes[0], int64_t(bytes.size() - 2), 6, 0, 0, &lastLine, &lines, true), 0);
+    t->GetReplacement(out);
+    EXPECT_EQ(out, Encode("r\tx", f));
+}
+
+TEST_P(SearcherForms, ResetRestartsCountersOnlyWhenAsked)
+{
+    const Form f = GetParam();
+    const std::string replace = "%1>";
+    auto s = MakeSearcher("+[0-9]", f, true, &replace);
+    auto replacements = [&](const std::string& text) {
+        std::string bytes = Encode(text, f);
+        bytes.append(2, '\0');
+        const int64_t length = int64_t(bytes.size()) - 2;
+        std::vector<std::string> out;
+        int64_t u = 0, lastLine = -1, lines = 0;
+        while (u < length) {
+            const int64_t r = s->Search(&bytes[size_t(u)], length - u, length, 0, u, &lastLine, &lines, true);
+            if (r < 0) break;
+            std::string rep;
+            s->GetReplacement(rep);
+            out.push_back(Decode(rep, f));
+            u += r;
+        }
+        return out;
+    };
+    EXPECT_EQ(replacements("7 and 7"), (std::vector<std::string>{"8", "9"}));
+    s->Reset(false);
+    EXPECT_EQ(replacements("41"), (std::vector<std::string>{"10"}));
+    s->Reset(true);
+    EXPECT_EQ(replacements("41"), (std::vector<std::string>{"42"}));
 }
 
 TEST_P(SearcherForms, LeadingAnchorFormDoesNotDependOnEarlierCalls)

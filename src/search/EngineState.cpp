@@ -20,5 +20,6 @@ const wxString& GetParseError() { return t_parseError; }
 #ifdef QM_ENGINE_STATS_ON
 namespace engine_stats {
 thread_local uint64_t unitTests = 0;
+thread_local uint64_t unitBudget = UINT64_MAX;
 }  // namespace engine_stats
 #endif

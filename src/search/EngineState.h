@@ -30,14 +30,19 @@ extern thread_local int64_t windowEnd;
 
 // Counts the units the matcher tests, for the tests that guard its cost on hostile inputs.
 // Compiled into debug builds (and wherever QM_ENGINE_STATS is defined), absent otherwise.
+// A test may also set a budget: a search that runs past it gives up as if it found nothing,
+// so a scan that stopped advancing shows as a failed test instead of a hung one.
 #if !defined(NDEBUG) || defined(QM_ENGINE_STATS)
 #define QM_ENGINE_STATS_ON 1
 namespace engine_stats {
 extern thread_local uint64_t unitTests;
+extern thread_local uint64_t unitBudget;
 inline void Add(uint64_t n) { unitTests += n; }
+inline bool OverBudget() { return unitTests > unitBudget; }
 }  // namespace engine_stats
 #else
 namespace engine_stats {
 inline void Add(uint64_t) {}
+inline bool OverBudget() { return false; }
 }  // namespace engine_stats
 #endif

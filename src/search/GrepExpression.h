@@ -101,13 +101,17 @@ public:
     std::vector<uint8_t> secondBytes;  // the same for the second unit
     // Sets: in the current search, the members ending at runEnd reach back to runStart (cut
     // at the set's maximum), so the next end needs one more test rather than a whole run.
+    // runChars counts the characters of that run (UTF-8: fewer than its units).
     uint64_t runEpoch = 0;
     int64_t runEnd = -1;
     int64_t runStart = 0;
+    int64_t runChars = 0;
     // Sets placed forward: in the current search every start in [failFrom, failTo) failed with
-    // the room ending at failLimit.
+    // the room ending at failLimit. UTF-8, a set ending the chain: failStarts of those positions
+    // are not inside a character, failCursorStarts of them lie before failCursor.
     uint64_t failEpoch = 0;
     int64_t failFrom = 0, failTo = 0, failLimit = -1;
+    int64_t failStarts = 0, failCursor = 0, failCursorStarts = 0;
     bool firstBytesReady = false;
 
 private:

@@ -430,6 +430,15 @@ int TSearcherCore<Ch>::Utf8LengthAt(int64_t i, int64_t limit) const
 }
 
 template <class Ch>
+int64_t TSearcherCore<Ch>::CountStarts(int64_t from, int64_t to) const
+{
+    int64_t n = 0;
+    for (int64_t i = from; i < to; ++i)
+        if (!InsideUtf8Char(i)) ++n;
+    return n;
+}
+
+template <class Ch>
 bool TSearcherCore<Ch>::InsideUtf8Char(int64_t i) const
 {
     engine_stats::Add(1);
@@ -884,17 +893,64 @@ int64_t TSearcherCore<Ch>::MatchSetBackward(Node* p, int64_t lowest, int64_t end
         if (*chars >= p->minimum) PrependText(p, start, endPos + 1);
         return start;
     }
-    int64_t i = endPos, n = 0;
-    while (n < p->maximum && i >= floor) {
-        const int k = SetCharEndingAt(p, i, floor);
-        if (k == 0) break;
-        i -= k;
-        ++n;
+    // UTF-8: the same run counted in characters. One more character at the end adds one to
+    // the count, and past the maximum the run gives up its first character.
+    int64_t runStart, runChars;
+    if (p->runEpoch == epoch_ && p->runEnd == endPos) {
+        runStart = p->runStart;
+        runChars = p->runChars;
+    } else {
+        const bool follows = p->runEpoch == epoch_ && p->runEnd < endPos;
+        const int k = follows ? SetCharEndingAt(p, endPos, 0) : 0;
+        if (follows && k == 0) {
+            runStart = endPos + 1;
+            runChars = 0;
+        } else if (follows && endPos - k == p->runEnd) {
+            runStart = p->runStart;
+            runChars = p->runChars + 1;
+            if (runChars > p->maximum) {
+                // The run's characters were told apart walking backward; walking forward from
+                // one of their starts gives the same lengths.
+                engine_stats::Add(1);
+                const size_t first =
+                    ValidUtf8SequenceLength(reinterpret_cast<const char*>(data_ + runStart), size_t(length_ - runStart));
+                runStart += first == 0 ? 1 : int64_t(first);
+                --runChars;
+            }
+        } else {
+            int64_t i = endPos, n = 0;
+            while (n < p->maximum && i >= 0) {
+                const int c = SetCharEndingAt(p, i, 0);
+                if (c == 0) break;
+                i -= c;
+                ++n;
+            }
+            runStart = i + 1;
+            runChars = n;
+        }
+    }
+    p->runEpoch = epoch_;
+    p->runEnd = endPos;
+    p->runStart = runStart;
+    p->runChars = runChars;
+    int64_t start = runStart, n = runChars;
+    if (floor > runStart && n > 0) {
+        // The lowest allowed start cuts the run: only the characters that start at it or later.
+        int64_t i = endPos;
+        n = 0;
+        while (n < p->maximum && i >= floor) {
+            const int c = SetCharEndingAt(p, i, floor);
+            if (c == 0) break;
+            i -= c;
+            ++n;
+        }
+        start = i + 1;
     }
     *chars = n;
     if (n == 0) return -1;
-    PrependText(p, i + 1, endPos + 1);
-    return i + 1;
+    // Too short a run is refused by the caller; its text is never looked at.
+    if (n >= p->minimum) PrependText(p, start, endPos + 1);
+    return start;
 }
 
 template <class Ch>
@@ -974,13 +1030,32 @@ bool TSearcherCore<Ch>::PlaceForward(Node* p, int64_t from, int64_t to)
     bool exhausted = true;
     // Whether a set succeeds at a start depends only on the start and the room's end (with a
     // minimum above 0), so starts that failed before fail again. A set at the chain's end widens
-    // its room by one per start tried, which in UTF-8 is not one per unit passed.
-    const bool remember = p->set && (!utf8_ || !lastSet) && p->minimum > 0 && p->kind != '^' && p->kind != '$';
+    // its room by one per start tried, and in UTF-8 a position inside a character is not tried.
+    const bool remember = p->set && p->minimum > 0 && p->kind != '^' && p->kind != '$';
     const bool known = remember && p->failEpoch == epoch_ && p->failLimit == limit;
+    const bool countStarts = utf8_ && lastSet;
     int64_t c = from;
     for (; c < to; ++c) {
-        if (known && c >= p->failFrom && c < p->failTo) {
-            if (lastSet) to = std::min(to + (p->failTo - c), length_);
+        bool pass = known && c >= p->failFrom && c < p->failTo;
+        if (pass && countStarts) {
+            // The starts before c are counted on from where the previous skip counted to.
+            if (p->failCursor > c || p->failCursor < p->failFrom) {
+                p->failCursor = p->failFrom;
+                p->failCursorStarts = 0;
+            }
+            p->failCursorStarts += CountStarts(p->failCursor, c);
+            p->failCursor = c;
+            const int64_t starts = p->failStarts - p->failCursorStarts;
+            // Positions inside characters pass without widening the room, so taking the starts
+            // one by one may find the room ended before the stretch does (the last check falls
+            // on its last position). Nothing is placed then either: every start there failed.
+            const int64_t inside = (p->failTo - c) - starts - (InsideUtf8Char(p->failTo - 1) ? 1 : 0);
+            if (c + inside >= to) break;
+            to = std::min(to + starts, length_);
+        } else if (pass && lastSet) {
+            to = std::min(to + (p->failTo - c), length_);
+        }
+        if (pass) {
             c = p->failTo;
             if (c >= to) break;
         }
@@ -1069,6 +1144,14 @@ bool TSearcherCore<Ch>::PlaceForward(Node* p, int64_t from, int64_t to)
         const int64_t failedTo = p->start >= 0 ? p->start : std::min(c, to);
         if (failedTo > from) {
             if (known && from <= p->failTo && failedTo >= p->failFrom) {
+                if (countStarts) {
+                    if (from < p->failFrom) {
+                        p->failStarts += CountStarts(from, p->failFrom);
+                        p->failCursor = from;
+                        p->failCursorStarts = 0;
+                    }
+                    if (failedTo > p->failTo) p->failStarts += CountStarts(p->failTo, failedTo);
+                }
                 p->failFrom = std::min(p->failFrom, from);
                 p->failTo = std::max(p->failTo, failedTo);
             } else {
@@ -1076,6 +1159,11 @@ bool TSearcherCore<Ch>::PlaceForward(Node* p, int64_t from, int64_t to)
                 p->failLimit = limit;
                 p->failFrom = from;
                 p->failTo = failedTo;
+                if (countStarts) {
+                    p->failStarts = CountStarts(from, failedTo);
+                    p->failCursor = from;
+                    p->failCursorStarts = 0;
+                }
             }
         }
     }
@@ -1337,7 +1425,7 @@ int64_t TSearcherCore<Ch>::Search(uint8_t* data, int64_t units, bool lastBlock, 
     scanPosition = 0;
     int64_t window = maxSuffix_[0];
     if (window < kMaxRepeatCount) window *= 2;
-    while (scanPosition < length_) {
+    while (scanPosition < length_ && !engine_stats::OverBudget()) {
         windowEnd = std::min(SatAdd(scanPosition, window), length_);
         int64_t n = MatchNodeChain(first_, -1, -1) ? Verify() : -1;
         if (n >= 0) {

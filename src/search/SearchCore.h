@@ -70,6 +70,8 @@ private:
     int SetCharEndingAt(const Node* p, int64_t i, int64_t lowest) const;
     int Utf8LengthAt(int64_t i, int64_t limit) const;
     bool InsideUtf8Char(int64_t i) const;
+    // Positions in [from, to) that do not lie inside a UTF-8 character.
+    int64_t CountStarts(int64_t from, int64_t to) const;
     void AppendText(Node* p, int64_t from, int64_t to) const;
     void PrependText(Node* p, int64_t from, int64_t to) const;
     bool IsSetUnit(const Node* p, int64_t i) const;

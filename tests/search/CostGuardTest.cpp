@@ -10,6 +10,13 @@ using namespace engine_test;
 namespace {
 
 #ifdef QM_ENGINE_STATS_ON
+std::string Repeat(const std::string& s, size_t times)
+{
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out += s;
+    return out;
+}
+
 uint64_t CostPerUnit(const std::string& pattern, const std::string& text, size_t* hits = nullptr,
                      Form f = Form::Ansi)
 {
@@ -42,6 +49,10 @@ TEST(EngineCost, HostileInputsStayLinear)
     while (digitRuns.size() < n) digitRuns += std::string(99, '7') + "x";
     std::string longRuns;  // runs of 999 digits
     while (longRuns.size() < n) longRuns += std::string(999, '3') + "-";
+    std::string letterRuns;  // runs of 99 two-byte letters in UTF-8
+    while (letterRuns.size() < n) letterRuns += Repeat("\xC3\xA9", 99) + "x";
+    std::string longLetterRuns;  // runs of 999 of them
+    while (longLetterRuns.size() < n) longLetterRuns += Repeat("\xC3\xA9", 999) + "-";
     std::string aLine(n, 'a');
     std::string groupsPattern = "x";
     for (int i = 0; i < 30; ++i) groupsPattern += "(a|b)";
@@ -57,6 +68,8 @@ TEST(EngineCost, HostileInputsStayLinear)
         {"exact count before a set", "+100[0-9]?", digitRuns},
         {"long exact count before a literal", "+1000[0-9]-", longRuns},
         {"long exact count after a set", "?+1000[0-9]", longRuns},
+        {"exact count of a two-byte letter before a set", "+100[\xC3\xA9]?", letterRuns},
+        {"long exact count of a two-byte letter after a set", "?+1000[\xC3\xA9]", longLetterRuns},
         {"star between a frequent and an absent literal", "a*z", aLine},
         {"many groups", groupsPattern, groupsText},
         {"must-not exclusion over long lines", "*!(+[0-9])", digitFreeLines},
@@ -64,12 +77,47 @@ TEST(EngineCost, HostileInputsStayLinear)
     };
     for (const Row& row : rows) {
         for (Form f : AllForms()) {
-            // Not yet linear in UTF-8: a counted set placed backward, and a counted set that ends
-            // the pattern, rescan their run on every attempt there.
-            if (f == Form::Utf8 && (row.pattern == "+100[0-9]?" || row.pattern == "?+1000[0-9]")) continue;
             const uint64_t cost = CostPerUnit(row.pattern, row.text, nullptr, f);
             EXPECT_LE(cost, 40u) << row.what << " " << FormName(f);
             std::cout << "[ cost     ] " << row.what << " " << FormName(f) << ": " << cost << " per unit\n";
+        }
+    }
+#endif
+}
+
+// A head that repeats a group with an empty alternative settles at the scan position, having
+// taken nothing, so it ends one unit before it. When the node after it then settles further on
+// and the first node placed is a set, the skip after the failed attempt restarts just past that
+// head: at the very position the attempt started from. Each attempt must still move on.
+TEST(EngineCost, FailedAttemptsAlwaysMoveOn)
+{
+#ifndef QM_ENGINE_STATS_ON
+    GTEST_SKIP() << "unit counting is compiled into debug builds only";
+#else
+    struct Row {
+        const char* pattern;
+        std::string text;
+        std::vector<Hit> hits;
+    };
+    std::string spaced;  // "a a a ... ab aab"
+    for (int i = 0; i < 200; ++i) spaced += "a ";
+    spaced += "ab aab";
+    const std::vector<Row> rows = {
+        {"+(|a)+[a][b]", "a a ab aab", {{7, "aab"}}},
+        {"+(|a)+[a][b]", spaced, {{403, "aab"}}},
+        {"+(|a)+2-3[a]?[b]", " a aa b aab", {{8, "aab"}}},
+        {"+(|a)+[b]$", "a b\nab", {{2, "b"}, {5, "b"}}},
+    };
+    for (const Row& row : rows) {
+        for (Form f : AllForms()) {
+            const uint64_t before = engine_stats::unitTests;
+            const uint64_t bound = 1000 + 100 * uint64_t(row.text.size());
+            engine_stats::unitBudget = before + bound;
+            const RunResult r = RunPattern(row.pattern, row.text, f);
+            const uint64_t cost = engine_stats::unitTests - before;
+            engine_stats::unitBudget = UINT64_MAX;
+            EXPECT_LE(cost, bound) << row.pattern << " " << FormName(f);
+            EXPECT_EQ(r.hits, row.hits) << row.pattern << " " << FormName(f);
         }
     }
 #endif

@@ -97,7 +97,8 @@ TEST(EngineDifferential, Corners)
     const char* patterns[] = {"+5[0-9]", "+3-4[0-9]b", "a*z", "*z", "+[ab]", "+[ab]c", "a+[ab]+[ab]c", "(ab|a)+[b]",
                               "+2(ab|a)", "*(a|b)", "x*", "^", "$", "^$", "^*", "*$", "^^a", "a$$", "^^", "$$",
                               "[]", "*[]a", "+[]", "?a?", "a?b?c", "+3(ab)", "\xC3\xA9*\xC3\xA9", "+[\xC3\xA9]",
-                              "*!(a)", "+[0-9]!(1)", "a*b!(+[0-9])"};
+                              "*!(a)", "+[0-9]!(1)", "a*b!(+[0-9])", "+(|a)+[a][b]",
+                              "+(|a)+2-3[a]?[b]", "+3[a\xC3\xA9]?+[b]", "?+3[\xC3\xA9" "0]", "+2-4[\xC3\xA9]?+2[0]"};
     PatternGenerator gen(99);
     for (const char* pattern : patterns) {
         for (int t = 0; t < 20; ++t) {

@@ -1,0 +1,169 @@
+// Runs one search or replace over a folder the way the program's own run does (the real walk,
+// the real run, a reporter whose window only counts) and prints what it found, so the run can be
+// timed against other tools and its counts checked against theirs.
+//
+//   qmbench [-p] [-i] [-w] [-n] [-m MASKS] [-r REPLACE] FOLDER SEARCH
+//
+// Output, one line: "hits=N lines=N files=N replaced=N files_replaced=N searched=N errors=N".
+// lines counts the distinct lines that hold a hit, as "grep -c" does.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <wx/defs.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/string.h>
+
+#include "filemodel/DirFileDataTraverser.h"
+#include "filemodel/FileArray.h"
+#include "filemodel/FileData.h"
+#include "filemodel/FileFilter.h"
+#include "run/ContextHitInfo.h"
+#include "run/JxGuiInterface.h"
+#include "run/RunInterfaces.h"
+#include "run/RunReporter.h"
+#include "run/SearchOptions.h"
+#include "run/SearchReplaceRun.h"
+#include "run/StringPair.h"
+
+namespace {
+
+// The window of the run, reduced to counters. Hit rows are one per hit (the program's default),
+// so a line with several hits gives several rows in a row with the same path and line.
+class CountingGui : public JxGuiInterface {
+public:
+    void BeginRun(bool) override {}
+    void EndRun(bool) override {}
+    void AddLine(const wxString& text, int level) override
+    {
+        if (level == 1 && text.StartsWith("Error")) ++errors;
+    }
+    void AddHitLine(const wxString&, CContextHitInfo* record, int) override
+    {
+        std::unique_ptr<CContextHitInfo> owned(record);
+        ++rows;
+        if (!record) return;
+        // A hit without a line number (binary text) stands for a line of its own.
+        if (record->line <= 0 || record->line != m_lastLine || record->path != m_lastPath) {
+            ++lines;
+            m_lastLine = record->line;
+            m_lastPath = record->path;
+        }
+    }
+    void SetStatus(const wxString&, int) override {}
+
+    long long rows = 0;
+    long long lines = 0;
+    long long errors = 0;
+
+private:
+    long long m_lastLine = 0;
+    wxString m_lastPath;
+};
+
+// A replace that never asks: every hit of every file is replaced.
+class ReplaceEverything : public IRunPrompts {
+public:
+    int ConfirmHit(const wxString&, const wxString&, const wxString&) override { return wxID_YESTOALL; }
+    int AskYesNoCancel(QuestionKind, const wxString&) override { return wxYES; }
+    int AskAll(AllKind, const wxString&) override { return wxID_YESTOALL; }
+    bool ErrorBox(const wxString&) override { return false; }
+    void BeginBusy(bool) override {}
+    void EndBusy() override {}
+};
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: qmbench [-p] [-i] [-w] [-n] [-m MASKS] [-r REPLACE] FOLDER SEARCH\n"
+                 "  -p  the search text is a pattern (default: literal)\n"
+                 "  -i  case-insensitive\n"
+                 "  -w  whole words only\n"
+                 "  -n  this folder only, no subfolders\n"
+                 "  -m  masks, ';'-separated (default *.*)\n"
+                 "  -r  replace every hit with REPLACE (files are changed in place)\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    wxInitializer init;
+    if (!init.IsOk()) {
+        std::fprintf(stderr, "qmbench: the toolkit could not start\n");
+        return 2;
+    }
+    wxLog::EnableLogging(false);
+
+    auto pair = std::make_unique<CStringPair>();
+    pair->caseSensitive = true;
+    wxString masks = "*.*";
+    bool recurse = true;
+    bool replace = false;
+    int arg = 1;
+    for (; arg < argc && argv[arg][0] == '-' && argv[arg][1] != '\0'; ++arg) {
+        const char* a = argv[arg];
+        if (std::strcmp(a, "--") == 0) {
+            ++arg;
+            break;
+        } else if (std::strcmp(a, "-p") == 0) {
+            pair->regularExpression = true;
+        } else if (std::strcmp(a, "-i") == 0) {
+            pair->caseSensitive = false;
+        } else if (std::strcmp(a, "-w") == 0) {
+            pair->wholeWord = true;
+        } else if (std::strcmp(a, "-n") == 0) {
+            recurse = false;
+        } else if (std::strcmp(a, "-m") == 0 && arg + 1 < argc) {
+            masks = wxString::FromUTF8(argv[++arg]);
+        } else if (std::strcmp(a, "-r") == 0 && arg + 1 < argc) {
+            pair->replaceText = wxString::FromUTF8(argv[++arg]);
+            replace = true;
+        } else {
+            return Usage();
+        }
+    }
+    if (argc - arg != 2) return Usage();
+    wxString folder = wxString::FromUTF8(argv[arg]);
+    pair->searchText = wxString::FromUTF8(argv[arg + 1]);
+    if (pair->searchText.empty()) return Usage();
+
+    CSearchOptions options;
+    options.searchSubfolders = recurse;
+    // A replace from the command line asks nothing and keeps no backups.
+    options.promptMode = 2;
+    options.backupFolder.clear();
+    options.showProgressWindow = false;
+
+    CFileArray files;
+    {
+        CDirFileDataTraverser walker(&files, masks, options.filter, recurse, nullptr, nullptr);
+        walker.Traverse(folder);
+    }
+    SortFileArray(files, options.sortKey, options.sortAscending);
+    uint64_t total = 0;
+    for (const CFileData* f : files)
+        if (f) total += f->size;
+
+    CountingGui gui;
+    ReplaceEverything prompts;
+    CRunReporter reporter;
+    reporter.SetInterface(&gui);
+    reporter.SetOptions(&options);
+    reporter.SetPrompts(&prompts);
+    reporter.Begin(&files, total, false);
+    CSearchReplaceRun run(&files);
+    run.SetReporter(&reporter);
+    run.options = options;
+    run.AddPair(pair.get());
+    run.Run(replace);
+    reporter.End();
+
+    std::printf("hits=%lld lines=%lld files=%lld replaced=%lld files_replaced=%lld searched=%lld errors=%lld\n",
+                (long long)run.GetTotalHits(), gui.lines, (long long)run.GetFilesWithHits(),
+                (long long)run.GetTotalReplacements(), (long long)run.GetFilesReplaced(),
+                (long long)run.GetFilesSearched(), gui.errors);
+    return 0;
+}

@@ -2,7 +2,7 @@
 // the real run, a reporter whose window only counts) and prints what it found, so the run can be
 // timed against other tools and its counts checked against theirs.
 //
-//   qmbench [-p] [-i] [-w] [-n] [-m MASKS] [-r REPLACE] FOLDER SEARCH
+//   qmbench [-p] [-i] [-w] [-n] [-a] [-m MASKS] [-r REPLACE] FOLDER SEARCH
 //
 // Output, one line: "hits=N lines=N files=N replaced=N files_replaced=N searched=N errors=N".
 // lines counts the distinct lines that hold a hit, as "grep -c" does.
@@ -15,10 +15,12 @@
 #include <wx/log.h>
 #include <wx/string.h>
 
+#include "filemodel/ArchiveData.h"
 #include "filemodel/DirFileDataTraverser.h"
 #include "filemodel/FileArray.h"
 #include "filemodel/FileData.h"
 #include "filemodel/FileFilter.h"
+#include "run/ArchiveMembers.h"
 #include "run/ContextHitInfo.h"
 #include "run/JxGuiInterface.h"
 #include "run/RunInterfaces.h"
@@ -76,11 +78,12 @@ public:
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: qmbench [-p] [-i] [-w] [-n] [-m MASKS] [-r REPLACE] FOLDER SEARCH\n"
+                 "usage: qmbench [-p] [-i] [-w] [-n] [-a] [-m MASKS] [-r REPLACE] FOLDER SEARCH\n"
                  "  -p  the search text is a pattern (default: literal)\n"
                  "  -i  case-insensitive\n"
                  "  -w  whole words only\n"
                  "  -n  this folder only, no subfolders\n"
+                 "  -a  also search the members of zip, tar and gzip archives\n"
                  "  -m  masks, ';'-separated (default *.*)\n"
                  "  -r  replace every hit with REPLACE (files are changed in place)\n");
     return 2;
@@ -102,6 +105,7 @@ int main(int argc, char** argv)
     wxString masks = "*.*";
     bool recurse = true;
     bool replace = false;
+    bool archives = false;
     int arg = 1;
     for (; arg < argc && argv[arg][0] == '-' && argv[arg][1] != '\0'; ++arg) {
         const char* a = argv[arg];
@@ -114,6 +118,8 @@ int main(int argc, char** argv)
             pair->caseSensitive = false;
         } else if (std::strcmp(a, "-w") == 0) {
             pair->wholeWord = true;
+        } else if (std::strcmp(a, "-a") == 0) {
+            archives = true;
         } else if (std::strcmp(a, "-n") == 0) {
             recurse = false;
         } else if (std::strcmp(a, "-m") == 0 && arg + 1 < argc) {
@@ -137,19 +143,24 @@ int main(int argc, char** argv)
     options.backupFolder.clear();
     options.showProgressWindow = false;
 
+    CountingGui gui;
+    ReplaceEverything prompts;
+    CRunReporter reporter;
     CFileArray files;
     {
         CDirFileDataTraverser walker(&files, masks, options.filter, recurse, nullptr, nullptr);
+        if (archives)
+            walker.SetArchiveMasks(GetZipMasks() + ArchiveStreamMasks, &reporter.GetArchives());
         walker.Traverse(folder);
     }
     SortFileArray(files, options.sortKey, options.sortAscending);
     uint64_t total = 0;
     for (const CFileData* f : files)
         if (f) total += f->size;
+    // Members come after the sorted files, archive by archive, as in the program.
+    if (archives)
+        total += AddArchiveMembers(reporter, masks, files, &options.filter);
 
-    CountingGui gui;
-    ReplaceEverything prompts;
-    CRunReporter reporter;
     reporter.SetInterface(&gui);
     reporter.SetOptions(&options);
     reporter.SetPrompts(&prompts);

@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <wx/intl.h>
 
@@ -23,6 +26,42 @@ constexpr uint32_t kFF = 0x0C;
 
 bool IsControl8(uint8_t b) { return b < 32 || b == 127; }
 
+struct BreakCount {
+    int64_t lines = 0;
+    int64_t pages = 0;
+};
+
+BreakCount CountLineAndPageBytes(const uint8_t* p, int64_t n)
+{
+    BreakCount count;
+    int64_t i = 0;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8(char(kLF));
+    const __m128i ff = _mm_set1_epi8(char(kFF));
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= n) {
+        // Byte counters overflow after 255 rounds, so they are summed up in chunks.
+        __m128i lines = zero;
+        __m128i pages = zero;
+        const int64_t rounds = std::min<int64_t>((n - i) / 16, 255);
+        for (int64_t r = 0; r < rounds; ++r, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            lines = _mm_sub_epi8(lines, _mm_cmpeq_epi8(v, lf));
+            pages = _mm_sub_epi8(pages, _mm_cmpeq_epi8(v, ff));
+        }
+        const __m128i ls = _mm_sad_epu8(lines, zero);
+        const __m128i ps = _mm_sad_epu8(pages, zero);
+        count.lines += _mm_cvtsi128_si32(ls) + _mm_extract_epi16(ls, 4);
+        count.pages += _mm_cvtsi128_si32(ps) + _mm_extract_epi16(ps, 4);
+    }
+#endif
+    for (; i < n; ++i) {
+        count.lines += p[i] == kLF;
+        count.pages += p[i] == kFF;
+    }
+    return count;
+}
+
 }  // namespace
 
 int64_t CSearchReplaceRun::LookBehind() const
@@ -42,24 +81,131 @@ uint32_t CSearchReplaceRun::UnitAt(const char* data, int64_t at, int64_t length)
 void CSearchReplaceRun::CountBreaks(const char* data, int64_t from, int64_t to, int64_t length)
 {
     if (m_textForm == TextFormBinary) return;
+    to = std::min(to, length);
+    if (from >= to) return;
     const int64_t unit = UnitSize();
-    for (int64_t p = from; p < to && p < length; p += unit) {
-        const uint32_t v = UnitAt(data, p, length);
-        if (v == kLF) {
+    if (m_lastLinePos >= m_bytesDone + from || m_lastPagePos >= m_bytesDone + from) {
+        // Bytes read again (overlap, a failed partial match) never count a line or page twice.
+        for (int64_t p = from; p < to; p += unit) {
+            const uint32_t v = UnitAt(data, p, length);
             const int64_t offset = m_bytesDone + p;
-            if (offset > m_lastLinePos) {
+            if (v == kLF && offset > m_lastLinePos) {
                 m_lastLinePos = offset;
                 ++m_lineCount;
-            }
-        } else if (v == kFF) {
-            // Bytes read again (overlap, a failed partial match) never count a page twice.
-            const int64_t offset = m_bytesDone + p;
-            if (offset > m_lastPagePos) {
+            } else if (v == kFF && offset > m_lastPagePos) {
                 m_lastPagePos = offset;
                 ++m_pageCount;
             }
         }
+        return;
     }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data);
+    if (unit == 1) {
+        const BreakCount count = CountLineAndPageBytes(bytes + from, to - from);
+        if (count.lines > 0) {
+            const auto* last = static_cast<const uint8_t*>(memrchr(bytes + from, int(kLF), size_t(to - from)));
+            m_lastLinePos = m_bytesDone + (last - bytes);
+            m_lineCount += count.lines;
+        }
+        if (count.pages > 0) {
+            const auto* last = static_cast<const uint8_t*>(memrchr(bytes + from, int(kFF), size_t(to - from)));
+            m_lastPagePos = m_bytesDone + (last - bytes);
+            m_pageCount += count.pages;
+        }
+        return;
+    }
+    const bool bigEndian = m_textForm == TextFormUtf16BE;
+    for (int64_t p = from; p < to; p += 2) {
+        const uint8_t b0 = bytes[p];
+        const uint8_t b1 = p + 1 < length ? bytes[p + 1] : 0;
+        const uint8_t high = bigEndian ? b0 : b1;
+        if (high != 0) continue;
+        const uint8_t low = bigEndian ? b1 : b0;
+        if (low == kLF) {
+            m_lastLinePos = m_bytesDone + p;
+            ++m_lineCount;
+        } else if (low == kFF) {
+            m_lastPagePos = m_bytesDone + p;
+            ++m_pageCount;
+        }
+    }
+}
+
+void CSearchReplaceRun::BuildLiteralProbe(const CStringPair* pair, int form)
+{
+    const std::string& pattern = pair->searchBytes;
+    std::fill(std::begin(m_probeFirst), std::end(m_probeFirst), false);
+    std::fill(std::begin(m_probeEnd), std::end(m_probeEnd), false);
+    m_probeVector = false;
+    m_probeLast = pattern.empty() ? 0 : int64_t(pattern.size()) - 1;
+    if (pattern.empty()) return;
+    auto fill = [&](size_t i, bool* table) {
+        const auto exact = uint8_t(pattern[i]);
+        if (pair->caseSensitive) {
+            table[exact] = true;
+        } else if (IsUtf16Form(form)) {
+            std::fill(table, table + 256, true);
+        } else if (form == TextFormUtf8) {
+            // An ASCII byte of the folded pattern only ever meets an ASCII byte of the text.
+            const auto folded = uint8_t(m_foldedSearch[i]);
+            if (folded >= 0x80) {
+                std::fill(table, table + 256, true);
+                return;
+            }
+            for (int b = 0; b < 0x80; ++b) {
+                const int f = b >= 'a' && b <= 'z' ? b - ('a' - 'A') : b;
+                if (f == folded) table[b] = true;
+            }
+        } else {
+            const auto folded = uint8_t(m_foldedSearch[i]);
+            for (int b = 0; b < 256; ++b) {
+                if (b == exact || UpperAnsiByte(uint8_t(b)) == folded) table[b] = true;
+            }
+        }
+    };
+    fill(0, m_probeFirst);
+    fill(size_t(m_probeLast), m_probeEnd);
+    auto values = [](const bool* table, uint8_t* out) {
+        int n = 0;
+        for (int b = 0; b < 256; ++b) {
+            if (!table[b]) continue;
+            if (n == 2) return false;
+            out[n++] = uint8_t(b);
+        }
+        if (n == 1) out[1] = out[0];
+        return n > 0;
+    };
+    m_probeVector = values(m_probeFirst, m_probeFirstValues) && values(m_probeEnd, m_probeEndValues);
+}
+
+int64_t CSearchReplaceRun::NextCandidate(const char* data, int64_t from, int64_t last) const
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data);
+    const int64_t unit = UnitSize();
+    const int64_t k = m_probeLast;
+    int64_t p = from;
+#ifdef __SSE2__
+    if (m_probeVector) {
+        const __m128i first0 = _mm_set1_epi8(char(m_probeFirstValues[0]));
+        const __m128i first1 = _mm_set1_epi8(char(m_probeFirstValues[1]));
+        const __m128i end0 = _mm_set1_epi8(char(m_probeEndValues[0]));
+        const __m128i end1 = _mm_set1_epi8(char(m_probeEndValues[1]));
+        for (; p + 16 <= last + 1; p += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + p));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + p + k));
+            const __m128i hit = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(a, first0), _mm_cmpeq_epi8(a, first1)),
+                                              _mm_or_si128(_mm_cmpeq_epi8(b, end0), _mm_cmpeq_epi8(b, end1)));
+            auto mask = unsigned(_mm_movemask_epi8(hit));
+            // In UTF-16 only the positions on the unit grid of from count.
+            if (unit == 2) mask &= ((p - from) & 1) != 0 ? 0xAAAAu : 0x5555u;
+            if (mask != 0) return p + __builtin_ctz(mask);
+        }
+    }
+#endif
+    for (; p <= last; p += unit) {
+        if (m_probeFirst[bytes[p]] && m_probeEnd[bytes[p + k]]) return p;
+    }
+    return -1;
 }
 
 bool CSearchReplaceRun::LiteralMatchAt(const char* text) const
@@ -174,7 +320,17 @@ int64_t CSearchReplaceRun::ScanLiteral(int64_t length, char* data, int64_t* repl
     int64_t hits = 0;
     if (patternLength == 0 || !m_searchEncodable || patternLength % unit != 0) return 0;
     int64_t r = m_context;
-    while (r + patternLength <= length) {
+    const int64_t last = length - patternLength;
+    // Breaks are counted only as far as a hit or the next block needs them: the bytes before
+    // counted are done.
+    int64_t counted = r;
+    while (r <= last) {
+        const int64_t candidate = NextCandidate(data, r, last);
+        if (candidate < 0) {
+            r += ((last - r) / unit + 1) * unit;
+            break;
+        }
+        r = candidate;
         if (LiteralMatchAt(data + r)) {
             bool accept = true;
             if (m_currentPair->wholeWord) {
@@ -183,6 +339,7 @@ int64_t CSearchReplaceRun::ScanLiteral(int64_t length, char* data, int64_t* repl
                 } else {
                     const int after = WordCharAfter(data, r + patternLength, length);
                     if (after < 0) {
+                        CountBreaks(data, counted, r, length);
                         m_nextStart = r;
                         return hits;
                     }
@@ -190,18 +347,21 @@ int64_t CSearchReplaceRun::ScanLiteral(int64_t length, char* data, int64_t* repl
                 }
             }
             if (accept) {
+                CountBreaks(data, counted, r, length);
                 m_lineCountAtHit = m_lineCount;
                 m_pageCountAtHit = m_pageCount;
                 m_lastLinePosAtHit = m_lastLinePos;
                 CountBreaks(data, r, r + patternLength, length);
+                counted = r + patternLength;
                 if (!HandleHit(data, length, r, patternLength, replacements, &hits)) return hits;
                 r += patternLength;
                 continue;
             }
         }
-        CountBreaks(data, r, r + unit, length);
         r += unit;
     }
+    // After a file's last block nothing reads the counts again.
+    if (m_blockFull) CountBreaks(data, counted, r, length);
     m_nextStart = std::max(r, m_writePos);
     return hits;
 }
@@ -349,6 +509,7 @@ const char* CSearchReplaceRun::RecordHit(const char* blockStart, const char* hit
     const std::string startMarker = MarkerBytes(kHitStartMarker, form);
     const std::string endMarker = MarkerBytes(kHitEndMarker, form);
     std::string out;
+    out.reserve(size_t(std::max<int64_t>(end - start, 0)) + 2 * startMarker.size() + 2 * endMarker.size());
     bool endIn = false;
     int64_t p = start;
     for (; p < end; p += unit) {

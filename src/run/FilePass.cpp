@@ -173,7 +173,10 @@ void CSearchReplaceRun::PreparePair(CStringPair* pair, int form)
         if (!GetParseError().empty()) ReportMessage(wxString::Format(_("Error parsing: %s"), GetParseError()));
         return;
     }
-    if (pair->caseSensitive) return;
+    if (pair->caseSensitive) {
+        BuildLiteralProbe(pair, form);
+        return;
+    }
     if (IsUtf16Form(form)) {
         const std::string& b = pair->searchBytes;
         m_foldedSearch16.clear();
@@ -190,6 +193,7 @@ void CSearchReplaceRun::PreparePair(CStringPair* pair, int form)
         m_foldedSearch = pair->searchBytes;
         MakeUpperBytes(m_foldedSearch);
     }
+    BuildLiteralProbe(pair, form);
 }
 
 bool CSearchReplaceRun::Progress(int64_t steps)

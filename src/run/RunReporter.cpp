@@ -1,5 +1,7 @@
 #include "run/RunReporter.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <climits>
 
@@ -55,14 +57,6 @@ bool CreateParentFolders(const wxString& path)
     const wxString folder = wxFileName(path).GetPath();
     if (folder.empty() || wxFileName::DirExists(folder)) return true;
     return wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-}
-
-// A prefix setting is used as a format only when it takes exactly one long.
-wxString FormatLong(const wxString& format, const wchar_t* fallback, long value)
-{
-    wxString normalized;
-    if (!CheckLongFormat(format, &normalized)) normalized = wxGetTranslation(fallback);
-    return wxString::Format(normalized, value);
 }
 
 }  // namespace
@@ -246,11 +240,38 @@ void CRunReporter::FileHeader(const CFileData* file, bool flush)
     if (flush) FlushHitLine();
 }
 
+wxString CRunReporter::FormatPrefixNumber(int which, const wxString& setting, const wchar_t* fallback,
+                                          long value) const
+{
+    CheckedPrefix& checked = m_prefixes[which];
+    if (!checked.ready || checked.setting != setting) {
+        // A prefix setting is used as a format only when it takes exactly one long.
+        wxString normalized;
+        if (!CheckLongFormat(setting, &normalized)) normalized = wxGetTranslation(fallback);
+        checked.setting = setting;
+        checked.format = normalized.utf8_string();
+        checked.ascii = std::all_of(checked.format.begin(), checked.format.end(),
+                                    [](char c) { return uint8_t(c) < 0x80; });
+        checked.ready = true;
+    }
+    // The checked format holds one integer conversion, and UTF-8 text never holds a '%' byte.
+    char buffer[256];
+    const int n = std::snprintf(buffer, sizeof buffer, checked.format.c_str(), value);
+    if (n < 0) return wxString();
+    if (size_t(n) < sizeof buffer) {
+        if (!checked.ascii) return wxString::FromUTF8(buffer, size_t(n));
+        return wxString(std::wstring(buffer, buffer + n));
+    }
+    std::string large(size_t(n) + 1, '\0');
+    std::snprintf(large.data(), large.size(), checked.format.c_str(), value);
+    return wxString::FromUTF8(large.data(), size_t(n));
+}
+
 wxString CRunReporter::FormatPrefix(const CHitLocation& location) const
 {
-    if (location.page > 0) return FormatLong(m_options->pagePrefix, L"Page %3ld - ", long(location.page));
-    if (location.line > 0) return FormatLong(m_options->linePrefix, L"Line %3ld - ", long(location.line));
-    return FormatLong(m_options->offsetPrefix, L"Offset 0x%-6lx - ", long(location.byteOffset));
+    if (location.page > 0) return FormatPrefixNumber(0, m_options->pagePrefix, L"Page %3ld - ", long(location.page));
+    if (location.line > 0) return FormatPrefixNumber(1, m_options->linePrefix, L"Line %3ld - ", long(location.line));
+    return FormatPrefixNumber(2, m_options->offsetPrefix, L"Offset 0x%-6lx - ", long(location.byteOffset));
 }
 
 void CRunReporter::AddHit(const wxString& row, const CHitLocation& location, const wxString& displayName,

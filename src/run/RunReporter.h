@@ -101,6 +101,9 @@ private:
     void SendHitLine(const wxString& text, const CContextHitInfo& record);
     void WriteHitRow(const wxString& row);
     int ScaledPosition() const;
+    // The prefix setting checked once and kept while the setting stays the same; the default
+    // when the setting is no format of one integer.
+    wxString FormatPrefixNumber(int which, const wxString& setting, const wchar_t* fallback, long value) const;
     wxString BackupTargetOf(const wxString& relativePath) const;
     void CloseArchiveStream();
 
@@ -116,6 +119,13 @@ private:
     int64_t m_pendingLineOffset = 0;
     int64_t m_fileRows = 0;
     const CSearchOptions* m_options = nullptr;
+    struct CheckedPrefix {
+        bool ready = false;
+        wxString setting;
+        std::string format;  // UTF-8, for snprintf
+        bool ascii = true;
+    };
+    mutable CheckedPrefix m_prefixes[3];
     JxGuiInterface* m_gui = nullptr;
     IRunHost* m_host = nullptr;
     IRunProgress* m_progress = nullptr;

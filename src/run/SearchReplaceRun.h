@@ -96,6 +96,11 @@ private:
     int WordCharBefore(const char* data, int64_t at) const;
     int WordCharAfter(const char* data, int64_t at, int64_t length) const;
     void CountBreaks(const char* data, int64_t from, int64_t to, int64_t length);
+    // The first position in [from, last], on the unit grid of from, where a match may start;
+    // -1 when there is none.
+    int64_t NextCandidate(const char* data, int64_t from, int64_t last) const;
+    // Built for each pass once the pair's bytes are in the file's form.
+    void BuildLiteralProbe(const CStringPair* pair, int form);
     // Handles one hit at data[at, at + matchLength); false when the block's scan must end.
     bool HandleHit(char* data, int64_t length, int64_t at, int64_t matchLength, int64_t* replacements,
                    int64_t* hits);
@@ -179,6 +184,14 @@ private:
     // The current pair's search bytes folded once per pass for case-insensitive matching.
     std::string m_foldedSearch;
     std::u16string m_foldedSearch16;
+    // The literal prefilter: the bytes a match may hold at its first byte and at m_probeLast.
+    // With one or two values for each, a vector compare finds candidates; otherwise the tables.
+    bool m_probeFirst[256] = {};
+    bool m_probeEnd[256] = {};
+    uint8_t m_probeFirstValues[2] = {};
+    uint8_t m_probeEndValues[2] = {};
+    bool m_probeVector = false;
+    int64_t m_probeLast = 0;
     // The current hit's replacement, built afresh for each hit from the pass's replace bytes.
     std::string m_hitReplaceBytes;
     // The file as the first pass found it on disk: a commit is refused when it changed since.

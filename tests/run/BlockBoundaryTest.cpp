@@ -11,14 +11,21 @@
 namespace {
 
 // A hit as the reference and the run both describe it: line and character in the line for
-// text, byte offset for binary.
+// text, byte offset for binary, page (counted by form feeds) for a file searched through its
+// content text.
 struct Hit {
     long long line;
     long long offset;
-    bool operator==(const Hit& o) const { return line == o.line && offset == o.offset; }
+    long long page = 0;
+    bool operator==(const Hit& o) const { return line == o.line && offset == o.offset && page == o.page; }
 };
 
-std::ostream& operator<<(std::ostream& os, const Hit& h) { return os << "(" << h.line << "," << h.offset << ")"; }
+std::ostream& operator<<(std::ostream& os, const Hit& h)
+{
+    return os << "(" << h.line << "," << h.offset << "," << h.page << ")";
+}
+
+bool IsBreakChar(wchar_t c) { return c == L'\n' || c == L'\r' || c == L'\f'; }
 
 struct FormSetup {
     const char* name;
@@ -31,13 +38,13 @@ struct FormSetup {
 
 // Leftmost, non-overlapping occurrences in the decoded text, with the same word and case rules.
 std::vector<Hit> ReferenceHits(const std::wstring& text, const std::wstring& search, bool caseSensitive, bool wholeWord,
-                               bool binary, const std::string& body)
+                               bool binary, bool pages)
 {
     std::vector<Hit> hits;
     auto same = [&](wchar_t a, wchar_t b) {
         return a == b || (!caseSensitive && ToUpperChar(char32_t(a)) == ToUpperChar(char32_t(b)));
     };
-    long long line = 1, lineStart = 0;
+    long long line = 1, lineStart = 0, page = 1;
     size_t i = 0;
     while (i + search.size() <= text.size()) {
         bool match = true;
@@ -48,13 +55,11 @@ std::vector<Hit> ReferenceHits(const std::wstring& text, const std::wstring& sea
             if (end < text.size() && IsWordChar(char32_t(text[end]))) match = false;
         }
         if (match) {
-            hits.push_back(binary ? Hit{0, (long long)i} : Hit{line, (long long)i - lineStart});
-            for (size_t k = 0; k < search.size(); ++k) {
-                if (text[i + k] == L'\n') {
-                    ++line;
-                    lineStart = (long long)(i + k + 1);
-                }
-            }
+            hits.push_back(binary  ? Hit{0, (long long)i}
+                           : pages ? Hit{0, 0, page}
+                                   : Hit{line, (long long)i - lineStart});
+            // Search texts hold no line or page break.
+
             i += search.size();
             continue;
         }
@@ -62,9 +67,9 @@ std::vector<Hit> ReferenceHits(const std::wstring& text, const std::wstring& sea
             ++line;
             lineStart = (long long)(i + 1);
         }
+        if (text[i] == L'\f') ++page;
         ++i;
     }
-    (void)body;
     return hits;
 }
 
@@ -74,10 +79,14 @@ TEST_P(BlockBoundaryTest, BlocksFindExactlyTheHitsOfAWholeFileScan)
 {
     const std::vector<FormSetup> forms = {
         {"ansi", TextFormAnsi, TextFormAnsi, "", false, L"ab \n\u00e9\u00c9A"},
+        {"ansi-breaks", TextFormAnsi, TextFormAnsi, "", false, L"aAbB \n\r\f\u00e9\u00c9"},
         {"utf8", TextFormUtf8, TextFormUtf8, "", true, L"ab \n\u00e9\u0436\u0416\u20ac"},
+        {"utf8-breaks", TextFormUtf8, TextFormUtf8, "", true, L"aAbB \n\r\f\u00e9\u00c9\u0436\u0416"},
         {"utf8bom", TextFormUtf8, TextFormUtf8, "\xEF\xBB\xBF", false, L"ab \n\u00e9\u0436\u20ac"},
         {"le", TextFormUtf16LE, TextFormUtf16LE, "\xFF\xFE", false, L"ab \n\u00e9\u0436\u0416"},
+        {"le-breaks", TextFormUtf16LE, TextFormUtf16LE, "\xFF\xFE", false, L"aAbB \n\r\f\u0a05\u0100\u0c05\u0436"},
         {"be", TextFormUtf16BE, TextFormUtf16BE, "\xFE\xFF", false, L"ab \n\u00e9\u0436\u0416"},
+        {"be-breaks", TextFormUtf16BE, TextFormUtf16BE, "\xFE\xFF", false, L"aAbB \n\r\f\u0a05\u0100\u0c05\u0436"},
         {"utf32", TextFormBinary, TextFormAnsi, std::string("\xFF\xFE\0\0", 4), false, L"ab \n\u00e9"},
     };
     // Blocks keep at most half their length as overlap, so the smallest ones still hold two of the
@@ -88,21 +97,21 @@ TEST_P(BlockBoundaryTest, BlocksFindExactlyTheHitsOfAWholeFileScan)
     for (const FormSetup& setup : forms) {
         for (int round = 0; round < 25; ++round) {
             std::uniform_int_distribution<size_t> pick(0, setup.alphabet.size() - 1);
-            std::uniform_int_distribution<int> textLength(0, 400), searchLength(1, 4), coin(0, 3);
+            std::uniform_int_distribution<int> textLength(0, 400), searchLength(1, 5), coin(0, 3);
             std::wstring text;
             for (int n = textLength(random); n > 0; --n) text += setup.alphabet[pick(random)];
             std::wstring search;
             for (int n = searchLength(random); n > 0; --n) {
                 wchar_t c;
                 do c = setup.alphabet[pick(random)];
-                while (c == L'\n');
+                while (IsBreakChar(c));
                 search += c;
             }
             // A search text lifted from the text itself hits more often.
             if (coin(random) == 0 && text.size() > 4) {
                 const size_t at = std::uniform_int_distribution<size_t>(0, text.size() - 3)(random);
                 search = text.substr(at, 3);
-                if (search.find(L'\n') != std::wstring::npos) search = L"ab";
+                if (std::any_of(search.begin(), search.end(), IsBreakChar)) search = L"ab";
             }
             const bool caseSensitive = coin(random) != 0;
             const bool wholeWord = coin(random) == 0 && setup.form != TextFormBinary;
@@ -112,32 +121,42 @@ TEST_P(BlockBoundaryTest, BlocksFindExactlyTheHitsOfAWholeFileScan)
             const wxString name = wxString::Format("%s-%d.txt", setup.name, round);
             WriteBytes(dir.File(name), setup.mark + body);
             // Binary offsets count bytes, which are characters for ANSI text.
-            const std::vector<Hit> expected =
-                ReferenceHits(text, search, caseSensitive, wholeWord, binary, body);
+            const std::vector<Hit> expected = ReferenceHits(text, search, caseSensitive, wholeWord, binary, false);
+            const std::vector<Hit> expectedPages = ReferenceHits(text, search, caseSensitive, wholeWord, binary, true);
 
             for (int size : sizes) {
-                SCOPED_TRACE(wxString::Format("%s round %d size %d search '%s' case %d word %d", setup.name, round,
-                                              size, wxString(search), caseSensitive, wholeWord));
-                CFileArray files;
-                AddFiles(files, dir.Path(), {name});
-                CSearchOptions options;
-                options.bufferSize = size;
-                options.textAsUtf8 = setup.textAsUtf8;
-                options.showStatistics = false;
-                auto pair = MakePair(wxString(search), caseSensitive, wholeWord);
-                RecordingGui gui;
-                RunSearchDirect(files, {pair.get()}, options, gui);
-                std::vector<Hit> actual;
-                for (const GuiCall* hit : gui.HitRows()) {
-                    EXPECT_EQ(hit->record.textForm, setup.form);
-                    EXPECT_EQ(hit->record.matchLength, (long long)search.size());
-                    actual.push_back(Hit{hit->record.line, hit->record.offset});
-                }
-                EXPECT_EQ(actual, expected);
-                if (::testing::Test::HasFailure()) {
-                    for (const GuiCall* hit : gui.HitRows()) std::cout << hit->text.utf8_str() << "\n";
-                    std::cout << wxString(text).utf8_str() << "\n";
-                    return;
+                // Text forms once more through a content text, whose hits carry page numbers.
+                for (const bool pages : {false, true}) {
+                    if (pages && binary) continue;
+                    SCOPED_TRACE(wxString::Format("%s round %d size %d search '%s' case %d word %d pages %d",
+                                                  setup.name, round, size, wxString(search), caseSensitive, wholeWord,
+                                                  pages));
+                    CFileArray files;
+                    AddFiles(files, dir.Path(), {name});
+                    if (pages) {
+                        // The run removes a content text when the file is done.
+                        files[0]->contentPath = dir.File("content-" + name);
+                        WriteBytes(files[0]->contentPath, setup.mark + body);
+                    }
+                    CSearchOptions options;
+                    options.bufferSize = size;
+                    options.textAsUtf8 = setup.textAsUtf8;
+                    options.showStatistics = false;
+                    auto pair = MakePair(wxString(search), caseSensitive, wholeWord);
+                    RecordingGui gui;
+                    RunSearchDirect(files, {pair.get()}, options, gui);
+                    std::vector<Hit> actual;
+                    for (const GuiCall* hit : gui.HitRows()) {
+                        EXPECT_EQ(hit->record.textForm, setup.form);
+                        EXPECT_EQ(hit->record.matchLength, (long long)search.size());
+                        actual.push_back(Hit{hit->record.line, hit->record.offset, hit->record.page});
+                    }
+                    EXPECT_EQ(actual, pages ? expectedPages : expected);
+                    if (::testing::Test::HasFailure()) {
+                        for (const GuiCall* hit : gui.HitRows()) std::cout << hit->text.utf8_str() << "\n";
+                        std::cout << wxString(text).utf8_str() << "\n";
+                        return;
+                    }
                 }
             }
         }

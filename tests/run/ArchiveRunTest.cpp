@@ -14,19 +14,6 @@
 
 namespace {
 
-std::string Shell(const std::string& command)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return "<popen failed>";
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    const int status = pclose(p);
-    if (status != 0) out += "<exit " + std::to_string(status) + ">";
-    return out;
-}
-
 class ArchiveRunTest : public ::testing::Test {
 protected:
     void SetUp() override

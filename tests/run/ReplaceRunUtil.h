@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <set>
@@ -129,6 +130,20 @@ inline std::set<std::string> TreeEntries(const std::string& folder, const std::s
         }
     }
     closedir(dir);
+    return out;
+}
+
+// The output of a shell command, with "<exit N>" appended when it fails.
+inline std::string Shell(const std::string& command)
+{
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return "<popen failed>";
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    const int status = pclose(p);
+    if (status != 0) out += "<exit " + std::to_string(status) + ">";
     return out;
 }
 

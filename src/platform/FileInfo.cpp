@@ -78,7 +78,8 @@ namespace {
 // File names are bytes on Linux. The toolkit's default conversion loses names that are not valid
 // UTF-8 (or cannot open them again), so every path conversion, ours and the toolkit's own, goes
 // through UTF-8 that carries an invalid byte as a private-use character and back.
-wxMBConvUTF8 g_fileNameConv(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
+// Never destroyed: the toolkit may still convert a file name while the program's statics go away.
+wxMBConvUTF8& g_fileNameConv = *new wxMBConvUTF8(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
 
 bool InstallFileNameConverter()
 {

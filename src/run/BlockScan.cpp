@@ -407,19 +407,7 @@ bool CSearchReplaceRun::HandleHit(char* data, int64_t length, int64_t at, int64_
     wxString row;
     CHitLocation location;
     if (!m_skipRestOfFile) {
-        int64_t number = 0;
-        const char* first = RecordHit(data, data + at, length, matchLength, &number, row);
-        location.column = GetWideLength(first, data + at - first, m_textForm);
-        if (m_textForm == TextFormBinary) {
-            location.byteOffset = number;
-        } else if (m_hasContentPath) {
-            location.page = number;
-        } else {
-            location.line = number;
-        }
-        location.lineOffset = m_textForm == TextFormBinary ? 0 : LineOffsetOf(data, first - data, length);
-        location.bytes.assign(data + at, size_t(matchLength));
-        location.textForm = m_textForm;
+        DescribeHit(data, length, at, matchLength, row, location);
         if (options.showHitRows) ReportHit(row, location);
     }
 

@@ -17,6 +17,24 @@ bool IsControl8(uint8_t b) { return b < 32 || b == 127; }
 
 }  // namespace
 
+void CSearchReplaceRun::DescribeHit(const char* data, int64_t length, int64_t at, int64_t matchLength, wxString& row,
+                                    CHitLocation& location)
+{
+    int64_t number = 0;
+    const char* first = RecordHit(data, data + at, length, matchLength, &number, row);
+    location.column = GetWideLength(first, data + at - first, m_textForm);
+    if (m_textForm == TextFormBinary) {
+        location.byteOffset = number;
+    } else if (m_hasContentPath) {
+        location.page = number;
+    } else {
+        location.line = number;
+    }
+    location.lineOffset = m_textForm == TextFormBinary ? 0 : LineOffsetOf(data, first - data, length);
+    location.bytes.assign(data + at, size_t(matchLength));
+    location.textForm = m_textForm;
+}
+
 const char* CSearchReplaceRun::RecordHit(const char* blockStart, const char* hitStart, int64_t blockLength,
                                          int64_t matchLength, int64_t* number, wxString& row)
 {

@@ -104,6 +104,9 @@ private:
     // Handles one hit at data[at, at + matchLength); false when the block's scan must end.
     bool HandleHit(char* data, int64_t length, int64_t at, int64_t matchLength, int64_t* replacements,
                    int64_t* hits);
+    // The row and location of a hit at data[at, at + matchLength).
+    void DescribeHit(const char* data, int64_t length, int64_t at, int64_t matchLength, wxString& row,
+                     CHitLocation& location);
     const char* RecordHit(const char* blockStart, const char* hitStart, int64_t blockLength,
                           int64_t matchLength, int64_t* number, wxString& row);
     int64_t LineOffsetOf(const char* blockStart, int64_t shownStart, int64_t blockLength) const;

@@ -54,6 +54,22 @@ const std::string& SparseDigits()
     return text;
 }
 
+// The same text with a number of one to four digits every 30 bytes or so, about as dense as
+// in C sources.
+const std::string& DenseDigits()
+{
+    static const std::string text = [] {
+        std::string t = Text();
+        std::mt19937 rng(2);
+        for (size_t i = 20; i + 4 < t.size(); i += 20 + rng() % 20) {
+            const int n = 1 + int(rng() % 4);
+            for (int k = 0; k < n; ++k) t[i + size_t(k)] = char('0' + rng() % 10);
+        }
+        return t;
+    }();
+    return text;
+}
+
 const std::string& Utf16Text()
 {
     static const std::string bytes = [] {
@@ -89,11 +105,12 @@ int64_t RunAll(CSearcher& s, Buffer& b)
     return hits;
 }
 
-void Engine(benchmark::State& state, const std::string& text, const std::string& pattern, bool matchCase)
+void Engine(benchmark::State& state, const std::string& text, const std::string& pattern, bool matchCase,
+            bool utf8 = false)
 {
     Buffer b(text);
     SetMatchCase(matchCase);
-    CAsciiSearcher s(&pattern, nullptr, false);
+    CAsciiSearcher s(&pattern, nullptr, utf8);
     for (auto _ : state) benchmark::DoNotOptimize(RunAll(s, b));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(b.size));
 }
@@ -112,6 +129,7 @@ void BM_LiteralCaseSensitive(benchmark::State& state) { Engine(state, Text(), "q
 void BM_LiteralCaseInsensitive(benchmark::State& state) { Engine(state, Text(), "QUIXOTIC", false); }
 void BM_SparseSet(benchmark::State& state) { Engine(state, SparseDigits(), "+[0-9]", true); }
 void BM_SetFirstNoMembers(benchmark::State& state) { Engine(state, Text(), "+[0-9]+[a-z]", true); }
+void BM_DenseSetUtf8(benchmark::State& state) { Engine(state, DenseDigits(), "+[0-9]", true, true); }
 
 void BM_MemmemUtf16(benchmark::State& state)
 {
@@ -133,6 +151,7 @@ BENCHMARK(BM_LiteralCaseSensitive)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiteralCaseInsensitive)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SparseSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetFirstNoMembers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DenseSetUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemmemUtf16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf16Literal)->Unit(benchmark::kMillisecond);
 

@@ -40,6 +40,49 @@ int64_t WideToBytes(const wxString& text, int64_t count, std::string& out, int32
     return int64_t(out.size());
 }
 
+namespace {
+
+// Decodes in pieces through a buffer on the stack, so that out is allocated once, at its final
+// size or a little above.
+constexpr size_t kPiece = 256;
+
+void AppendUtf16Bytes(const unsigned char* s, size_t units, bool bigEndian, wxString& out)
+{
+    wchar_t piece[kPiece + 1];
+    size_t i = 0;
+    while (i < units) {
+        size_t n = std::min(kPiece, units - i);
+        for (size_t k = 0; k < n; ++k) piece[k] = wchar_t(LoadUnit(s + 2 * (i + k), bigEndian));
+        // A pair cut by the piece's end is completed from the next unit.
+        if (i + n < units && IsHighSurrogate(char32_t(piece[n - 1]))) {
+            const char16_t next = LoadUnit(s + 2 * (i + n), bigEndian);
+            if (IsLowSurrogate(next)) piece[n++] = wchar_t(next);
+        }
+        out.append(piece, JoinUtf16Pairs(piece, n));
+        i += n;
+    }
+}
+
+void AppendUtf8Bytes(const char* p, size_t n, wxString& out)
+{
+    wchar_t piece[kPiece];
+    size_t i = 0;
+    while (i < n) {
+        size_t take = std::min(kPiece, n - i);
+        // Never cut a sequence: its bytes decode together.
+        if (i + take < n) {
+            size_t back = 0;
+            while (back < 3 && back < take && (uint8_t(p[i + take - back]) & 0xC0) == 0x80) ++back;
+            if (back < take && uint8_t(p[i + take - back]) >= 0xC0) take -= back;
+            // take stays above 0: a piece of 256 bytes holds more than one sequence's bytes.
+        }
+        out.append(piece, DecodeUtf8(p + i, take, piece));
+        i += take;
+    }
+}
+
+}  // namespace
+
 int64_t BytesToWide(const char* bytes, int64_t count, wxString& out, int32_t form)
 {
     out.clear();
@@ -53,23 +96,40 @@ int64_t BytesToWide(const char* bytes, int64_t count, wxString& out, int32_t for
         } else {
             units = size_t(count);
         }
-        const std::u16string u = BytesToUtf16(bytes, 2 * units, bigEndian);
-        out = Utf16ToWx(u);
+        out.reserve(units);
+        AppendUtf16Bytes(s, units, bigEndian, out);
         return int64_t(2 * units);
     }
     if (count == 0) return 0;
     const size_t n = count < 0 ? std::strlen(bytes) : size_t(count);
-    int64_t produced;
     if (form == TextFormUtf8) {
-        out = Utf8ToWx(bytes, n);
-        produced = int64_t(out.length());
-    } else {
-        out = AnsiCodePage::Current().DecodeBytes(bytes, n);
-        produced = int64_t(n);
+        // Text is cut at its first NUL; a NUL byte is always a character of its own.
+        const void* nulAt = std::memchr(bytes, 0, n);
+        const size_t kept = nulAt ? size_t(static_cast<const char*>(nulAt) - bytes) : n;
+        if (kept <= kPiece) {
+            wchar_t piece[kPiece];
+            out.assign(piece, DecodeUtf8(bytes, kept, piece));
+        } else {
+            out.reserve(kept);
+            AppendUtf8Bytes(bytes, kept, out);
+        }
+        return int64_t(out.length() + (kept < n ? CountUtf8Chars(bytes + kept, n - kept) : 0));
     }
-    const size_t nul = out.find(wxUniChar(0));
-    if (nul != wxString::npos) out.Truncate(nul);
-    return produced;
+    const AnsiCodePage& page = AnsiCodePage::Current();
+    out.reserve(n);
+    wchar_t piece[kPiece];
+    for (size_t i = 0; i < n;) {
+        const size_t take = std::min(kPiece, n - i);
+        size_t k = 0;
+        for (; k < take; ++k) {
+            piece[k] = wchar_t(page.Decode(uint8_t(bytes[i + k])));
+            if (piece[k] == 0) break;
+        }
+        out.append(piece, k);
+        if (k < take) break;
+        i += take;
+    }
+    return int64_t(n);
 }
 
 int64_t StringToWide(const std::string& bytes, wxString& out, int32_t form)
@@ -86,8 +146,18 @@ int64_t GetWideLength(const char* bytes, int64_t count, int32_t form)
 {
     if (count <= 0) return 0;
     if (IsUtf16(form)) {
-        const std::u16string u = BytesToUtf16(bytes, size_t(count) & ~size_t(1), form == TextFormUtf16BE);
-        return int64_t(CountUtf16Chars(u.data(), u.size()));
+        const auto* s = reinterpret_cast<const unsigned char*>(bytes);
+        const bool bigEndian = form == TextFormUtf16BE;
+        const size_t units = size_t(count) / 2;
+        size_t chars = units;
+        for (size_t i = 1; i < units; ++i) {
+            if (IsLowSurrogate(LoadUnit(s + 2 * i, bigEndian)) &&
+                IsHighSurrogate(LoadUnit(s + 2 * i - 2, bigEndian))) {
+                --chars;
+                ++i;  // a low surrogate completes at most one pair
+            }
+        }
+        return int64_t(chars);
     }
     if (form == TextFormUtf8) return int64_t(CountUtf8Chars(bytes, size_t(count)));
     return count;

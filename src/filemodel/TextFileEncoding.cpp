@@ -34,13 +34,22 @@ bool DeclaresUtf8(const unsigned char* p, size_t length)
 {
     if (length < kXmlUtf8DeclarationLength + 1)
         return false;
-    for (size_t start = 1; start + kXmlUtf8DeclarationLength <= length; ++start) {
+    // Every candidate has its "=" at a fixed place, and "=" is rare in text, so the scan jumps
+    // from one "=" to the next.
+    constexpr size_t kEqualsAt = 8;
+    const unsigned char* const end = p + length;
+    const unsigned char* q = p + 1 + kEqualsAt;
+    while (q + (kXmlUtf8DeclarationLength - kEqualsAt) <= end) {
+        q = static_cast<const unsigned char*>(std::memchr(q, '=', size_t(end - q)));
+        if (!q || q + (kXmlUtf8DeclarationLength - kEqualsAt) > end)
+            return false;
+        const unsigned char* start = q - kEqualsAt;
         size_t i = 0;
-        while (i < kXmlUtf8DeclarationLength &&
-               AsciiLower(p[start + i]) == (unsigned char)kXmlUtf8Declaration[i])
+        while (i < kXmlUtf8DeclarationLength && AsciiLower(start[i]) == (unsigned char)kXmlUtf8Declaration[i])
             ++i;
         if (i == kXmlUtf8DeclarationLength)
             return true;
+        ++q;
     }
     return false;
 }

@@ -48,11 +48,12 @@ timespec FromStatx(const statx_timestamp& t)
     return ts;
 }
 
-bool FillFromStatx(int dirfd, const char* name, const char* baseName, FileInfo& info, bool followSymlinks)
+bool FillFromStatx(int dirfd, const char* name, const char* baseName, FileInfo& info, bool followSymlinks,
+                   int extraFlags = 0)
 {
     info = FileInfo();
     struct statx stx;
-    const int flags = AT_STATX_SYNC_AS_STAT | (followSymlinks ? 0 : AT_SYMLINK_NOFOLLOW);
+    const int flags = AT_STATX_SYNC_AS_STAT | (followSymlinks ? 0 : AT_SYMLINK_NOFOLLOW) | extraFlags;
     if (statx(dirfd, name, flags, STATX_BASIC_STATS | STATX_BTIME, &stx) != 0)
         return false;
     info.mode = stx.stx_mode;
@@ -96,6 +97,15 @@ std::string PathToBytes(const wxString& path)
     (void)g_fileNameConvInstalled;
     if (path.empty())
         return std::string();
+    // Nearly every path is ASCII, which needs no converter.
+    const wxStringCharType* wide = path.wx_str();
+    const size_t length = path.length();
+    std::string ascii(length, '\0');
+    size_t i = 0;
+    for (; i < length && wxUint32(wide[i]) < 0x80; ++i)
+        ascii[i] = char(wide[i]);
+    if (i == length)
+        return ascii;
     const wxCharBuffer buf = path.mb_str(g_fileNameConv);
     if (!buf.data())
         return std::string();
@@ -104,6 +114,8 @@ std::string PathToBytes(const wxString& path)
 
 wxString PathFromBytes(const std::string& bytes)
 {
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return (unsigned char)c < 0x80; }))
+        return wxString(std::wstring(bytes.begin(), bytes.end()));
     return wxString(bytes.c_str(), g_fileNameConv, bytes.size());
 }
 
@@ -127,6 +139,16 @@ bool GetFileInfo(const wxString& path, FileInfo& info, bool followSymlinks)
 bool GetFileInfoAt(int dirfd, const char* name, FileInfo& info, bool followSymlinks)
 {
     return FillFromStatx(dirfd, name, name, info, followSymlinks);
+}
+
+bool GetOpenFileInfo(int fd, FileInfo& info)
+{
+    if (fd < 0) {
+        info = FileInfo();
+        errno = EBADF;
+        return false;
+    }
+    return FillFromStatx(fd, "", "", info, true, AT_EMPTY_PATH);
 }
 
 bool IsModeReadOnlyForUser(mode_t mode, uid_t uid, gid_t gid)

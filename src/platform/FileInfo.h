@@ -54,6 +54,8 @@ wxString PathFromBytes(const std::string& bytes);
 bool GetFileInfo(const wxString& path, FileInfo& info, bool followSymlinks = true);
 // The same for a name inside an open folder (the walk): name is the raw base name.
 bool GetFileInfoAt(int dirfd, const char* name, FileInfo& info, bool followSymlinks = true);
+// The same for an open file; it has no name here, so it is never marked hidden.
+bool GetOpenFileInfo(int fd, FileInfo& info);
 
 // Whether the write bit of the calling user's class (owner, group, other) is clear. Root is not
 // special-cased: a file without write bits counts as read-only for everybody.

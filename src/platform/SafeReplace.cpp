@@ -182,6 +182,44 @@ bool SafeReplace::Write(const void* data, size_t size)
     return true;
 }
 
+bool SafeReplace::WriteFrom(int fd)
+{
+    if (m_fd < 0)
+        return Fail(EBADF);
+    if (const int injected = CheckFileStep(FileStep::Write)) {
+        m_writeFailed = true;
+        return Fail(injected);
+    }
+    bool inKernel = true;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = -1;
+        if (inKernel) {
+            n = copy_file_range(fd, nullptr, m_fd, nullptr, size_t(1) << 30, 0);
+            // Some file systems copy nothing instead of failing, so the end is confirmed by a
+            // read. Both positions moved by what was copied: reading goes on where it stopped.
+            const bool unsupported =
+                n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP);
+            if (n == 0 || unsupported) {
+                inKernel = false;
+                continue;
+            }
+        } else {
+            n = read(fd, buf, sizeof buf);
+            if (n > 0 && !WriteAllFd(m_fd, buf, size_t(n))) {
+                m_writeFailed = true;
+                return Fail(errno);
+            }
+        }
+        if (n == 0)
+            return true;
+        if (n < 0 && errno != EINTR) {
+            m_writeFailed = true;
+            return Fail(errno);
+        }
+    }
+}
+
 wxOutputStream& SafeReplace::GetStream()
 {
     if (!m_stream) {
@@ -230,11 +268,16 @@ bool SafeReplace::Commit()
         Discard();
         return false;
     }
-    if (SyncFd(m_fd) != 0) {
+    // The one sync of the new content. Before a rename it comes after the mode and owner are
+    // set, so it covers them too; before a copy in place it keeps the only complete copy of the
+    // new content while the target is being overwritten.
+    auto syncTemp = [this] {
+        if (SyncFd(m_fd) == 0)
+            return true;
         Fail(errno);
         Discard();
         return false;
-    }
+    };
     const std::string real = PathToBytes(m_realPath);
     struct stat st;
     if (lstat(real.c_str(), &st) == 0) {
@@ -252,7 +295,7 @@ bool SafeReplace::Commit()
         }
         // A rename would cut the other links off, or hand the file to us; copy in place instead.
         if (st.st_nlink > 1 || !ownerKept)
-            return CopyInPlace(st);
+            return syncTemp() && CopyInPlace(st);
         // After fchown: changing the owner clears the set-id bits.
         if (fchmod(m_fd, st.st_mode & 07777) != 0) {
             Fail(errno);
@@ -262,6 +305,8 @@ bool SafeReplace::Commit()
     } else if (errno != ENOENT) {
         return Fail(errno);
     }
+    if (!syncTemp())
+        return false;
     const std::string temp = PathToBytes(m_tempPath);
     CloseTemp();
     const int injected = CheckFileStep(FileStep::Rename);
@@ -324,22 +369,10 @@ bool ReplaceFileContentFrom(const wxString& target, const wxString& source)
     if (in < 0)
         return false;
     SafeReplace out(target);
-    bool ok = out.IsOpened();
-    char buf[65536];
-    while (ok) {
-        const ssize_t n = read(in, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        ok = out.Write(buf, size_t(n));
-    }
-    const int readError = errno;
+    const bool ok = out.IsOpened() && out.WriteFrom(in);
     close(in);
     if (ok && out.Commit())
         return true;
-    errno = out.GetError() ? out.GetError() : readError;
+    errno = out.GetError() ? out.GetError() : EIO;
     return false;
 }

@@ -10,7 +10,7 @@
 
 // Replaces a file's whole content so that at every moment the file holds either its complete old
 // or its complete new content. The new content goes to a sibling temporary file in the target's
-// folder; Commit() syncs it, gives it the original's mode (and owner when possible) and renames
+// folder; Commit() gives it the original's mode (and owner when possible), syncs it and renames
 // it over the target. A symlink is resolved first: the link stays and its target is replaced. A
 // file with several hard links, or one whose owner could not be kept, is rewritten in place, but
 // only once the complete new content exists. On any failure the original stays as it was.
@@ -32,6 +32,9 @@ public:
 
     bool Write(const void* data, size_t size);
     bool Write(const std::string& bytes) { return Write(bytes.data(), bytes.size()); }
+    // Appends what is left of an open file, from its read position to its end; the kernel copies
+    // it when the two file systems allow.
+    bool WriteFrom(int fd);
     // A stream over the temporary file for callers that write through wx streams; valid while
     // opened. Its errors count at Commit.
     wxOutputStream& GetStream();

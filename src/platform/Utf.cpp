@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <memory>
 
 namespace {
 
@@ -116,14 +117,50 @@ void AppendUtf8(std::string& out, char32_t c, bool forDisplay)
     }
 }
 
+size_t AsciiPrefixLength(const char* p, size_t n)
+{
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ull) break;
+    }
+    while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+    return i;
+}
+
 size_t CountUtf8Chars(const char* p, size_t n)
 {
     size_t count = 0;
-    for (size_t i = 0; i < n; ++count) {
-        const size_t len = ValidUtf8SequenceLength(p + i, n - i);
-        i += len ? len : 1;
+    for (size_t i = 0; i < n;) {
+        const size_t ascii = AsciiPrefixLength(p + i, n - i);
+        i += ascii;
+        count += ascii;
+        // Past the ASCII run: one character at a time until ASCII comes back.
+        while (i < n && static_cast<unsigned char>(p[i]) >= 0x80) {
+            const size_t len = ValidUtf8SequenceLength(p + i, n - i);
+            i += len ? len : 1;
+            ++count;
+        }
     }
     return count;
+}
+
+size_t DecodeUtf8(const char* p, size_t n, wchar_t* out)
+{
+    wchar_t* const first = out;
+    for (size_t i = 0; i < n;) {
+        const size_t ascii = AsciiPrefixLength(p + i, n - i);
+        for (size_t k = 0; k < ascii; ++k) out[k] = wchar_t(static_cast<unsigned char>(p[i + k]));
+        out += ascii;
+        i += ascii;
+        while (i < n && static_cast<unsigned char>(p[i]) >= 0x80) {
+            size_t len;
+            *out++ = wchar_t(DecodeUtf8Char(p + i, n - i, &len));
+            i += len;
+        }
+    }
+    return size_t(out - first);
 }
 
 // ---- UTF-16 ----
@@ -151,6 +188,22 @@ void AppendUtf16(std::u16string& out, char32_t c)
     }
 }
 
+size_t JoinUtf16Pairs(wchar_t* units, size_t n)
+{
+    size_t w = 0;
+    for (size_t r = 0; r < n; ++w) {
+        const char32_t u = char32_t(units[r]);
+        if (IsHighSurrogate(u) && r + 1 < n && IsLowSurrogate(char32_t(units[r + 1]))) {
+            units[w] = wchar_t(0x10000 + ((u - 0xD800) << 10) + (char32_t(units[r + 1]) - 0xDC00));
+            r += 2;
+        } else {
+            units[w] = wchar_t(u);
+            ++r;
+        }
+    }
+    return w;
+}
+
 size_t CountUtf16Chars(const char16_t* p, size_t n)
 {
     size_t count = n;
@@ -166,14 +219,14 @@ size_t CountUtf16Chars(const char16_t* p, size_t n)
 
 wxString Utf8ToWx(const char* p, size_t n)
 {
-    std::wstring w;
-    w.reserve(n);
-    for (size_t i = 0; i < n;) {
-        size_t len;
-        w += wchar_t(DecodeUtf8Char(p + i, n - i, &len));
-        i += len;
+    wchar_t local[512];
+    std::unique_ptr<wchar_t[]> heap;
+    wchar_t* chars = local;
+    if (n > sizeof local / sizeof local[0]) {
+        heap.reset(new wchar_t[n]);
+        chars = heap.get();
     }
-    return wxString(w);
+    return wxString(chars, DecodeUtf8(p, n, chars));
 }
 
 std::string WxToUtf8(const wxString& text, bool forDisplay)

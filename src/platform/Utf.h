@@ -31,6 +31,11 @@ size_t Utf8Length(char32_t c);
 void AppendUtf8(std::string& out, char32_t c, bool forDisplay = false);
 // Number of characters DecodeUtf8Char produces over the bytes (each invalid byte counts one).
 size_t CountUtf8Chars(const char* p, size_t n);
+// Decodes n bytes as DecodeUtf8Char does into out, which has room for n characters; returns
+// the characters written.
+size_t DecodeUtf8(const char* p, size_t n, wchar_t* out);
+// Bytes below 0x80 at the start of p.
+size_t AsciiPrefixLength(const char* p, size_t n);
 
 // ---- UTF-16 ----
 
@@ -42,6 +47,9 @@ char32_t DecodeUtf16Char(const char16_t* p, size_t avail, size_t* length);
 void AppendUtf16(std::u16string& out, char32_t c);
 // Code points in the units: units minus the low surrogates that complete a pair.
 size_t CountUtf16Chars(const char16_t* p, size_t n);
+// Joins each complete surrogate pair among the n units in place (as DecodeUtf16Char does);
+// returns the characters left.
+size_t JoinUtf16Pairs(wchar_t* units, size_t n);
 
 // ---- whole texts ----
 

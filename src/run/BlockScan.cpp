@@ -1,8 +1,8 @@
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include <wx/intl.h>
 
@@ -10,7 +10,9 @@
 #include "filemodel/StringHelpers.h"
 #include "platform/SafeReplace.h"
 #include "platform/Utf.h"
+#include "run/CandidateProbe.h"
 #include "run/HitLocation.h"
+#include "run/LineBreakCount.h"
 #include "run/MatchCapitalization.h"
 #include "run/Placeholders.h"
 #include "run/RunReporter.h"
@@ -23,41 +25,19 @@ namespace {
 constexpr uint32_t kLF = 0x0A;
 constexpr uint32_t kCR = 0x0D;
 constexpr uint32_t kFF = 0x0C;
+constexpr int64_t kOutputBufferSize = 64 * 1024;
 
-struct BreakCount {
-    int64_t lines = 0;
-    int64_t pages = 0;
-};
-
-BreakCount CountLineAndPageBytes(const uint8_t* p, int64_t n)
+// A failure is the caller's to report, as a row.
+bool WriteAll(int fd, const char* data, int64_t count)
 {
-    BreakCount count;
-    int64_t i = 0;
-#ifdef __SSE2__
-    const __m128i lf = _mm_set1_epi8(char(kLF));
-    const __m128i ff = _mm_set1_epi8(char(kFF));
-    const __m128i zero = _mm_setzero_si128();
-    while (i + 16 <= n) {
-        // Byte counters overflow after 255 rounds, so they are summed up in chunks.
-        __m128i lines = zero;
-        __m128i pages = zero;
-        const int64_t rounds = std::min<int64_t>((n - i) / 16, 255);
-        for (int64_t r = 0; r < rounds; ++r, i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            lines = _mm_sub_epi8(lines, _mm_cmpeq_epi8(v, lf));
-            pages = _mm_sub_epi8(pages, _mm_cmpeq_epi8(v, ff));
-        }
-        const __m128i ls = _mm_sad_epu8(lines, zero);
-        const __m128i ps = _mm_sad_epu8(pages, zero);
-        count.lines += _mm_cvtsi128_si32(ls) + _mm_extract_epi16(ls, 4);
-        count.pages += _mm_cvtsi128_si32(ps) + _mm_extract_epi16(ps, 4);
+    while (count > 0) {
+        const ssize_t n = ::write(fd, data, size_t(count));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        count -= n;
     }
-#endif
-    for (; i < n; ++i) {
-        count.lines += p[i] == kLF;
-        count.pages += p[i] == kFF;
-    }
-    return count;
+    return true;
 }
 
 }  // namespace
@@ -182,24 +162,10 @@ int64_t CSearchReplaceRun::NextCandidate(const char* data, int64_t from, int64_t
     const int64_t unit = UnitSize();
     const int64_t k = m_probeLast;
     int64_t p = from;
-#ifdef __SSE2__
     if (m_probeVector) {
-        const __m128i first0 = _mm_set1_epi8(char(m_probeFirstValues[0]));
-        const __m128i first1 = _mm_set1_epi8(char(m_probeFirstValues[1]));
-        const __m128i end0 = _mm_set1_epi8(char(m_probeEndValues[0]));
-        const __m128i end1 = _mm_set1_epi8(char(m_probeEndValues[1]));
-        for (; p + 16 <= last + 1; p += 16) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + p));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + p + k));
-            const __m128i hit = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(a, first0), _mm_cmpeq_epi8(a, first1)),
-                                              _mm_or_si128(_mm_cmpeq_epi8(b, end0), _mm_cmpeq_epi8(b, end1)));
-            auto mask = unsigned(_mm_movemask_epi8(hit));
-            // In UTF-16 only the positions on the unit grid of from count.
-            if (unit == 2) mask &= ((p - from) & 1) != 0 ? 0xAAAAu : 0x5555u;
-            if (mask != 0) return p + __builtin_ctz(mask);
-        }
+        const int64_t candidate = FindProbeCandidate(bytes, &p, last, k, m_probeFirstValues, m_probeEndValues, unit);
+        if (candidate >= 0) return candidate;
     }
-#endif
     for (; p <= last; p += unit) {
         if (m_probeFirst[bytes[p]] && m_probeEnd[bytes[p + k]]) return p;
     }
@@ -300,9 +266,9 @@ int64_t CSearchReplaceRun::ProcessBlock(int64_t length, char* data, int64_t* rep
         // Bytes passed over this way are never scanned, but their line breaks still count.
         if (m_nextStart > scanned) CountBreaks(data, scanned, m_nextStart, length);
     }
-    if (m_replaceMode && m_outputTemp) {
+    if (m_passWrites) {
         const int64_t end = m_blockFull ? m_nextStart : length;
-        if (end > m_writePos && !WriteOutput(data + m_writePos, end - m_writePos)) {
+        if ((end > m_writePos && !WriteUnchanged(data + m_writePos, end - m_writePos)) || !FlushOutput()) {
             ReportError(_("Error writing replace string to temp file"));
             m_stop = true;
         }
@@ -386,7 +352,7 @@ int64_t CSearchReplaceRun::ScanPattern(int64_t length, char* data, int64_t* repl
             m_nextStart = at;
             return hits;
         }
-        m_currentSearchText = StringToWide(match, m_textForm);
+        StringToWide(match, m_currentSearchText, m_textForm);
         m_lineCountAtHit = m_lineCount;
         m_pageCountAtHit = m_pageCount;
         m_lastLinePosAtHit = m_lastLinePos;
@@ -411,7 +377,7 @@ bool CSearchReplaceRun::HandleHit(char* data, int64_t length, int64_t at, int64_
         if (options.showHitRows) ReportHit(row, location);
     }
 
-    const bool replacing = m_replaceMode && m_outputTemp;
+    const bool replacing = m_passWrites;
     bool replaceIt = false;
     if (replacing) {
         GetReplaceText(data + at, matchLength);
@@ -428,7 +394,8 @@ bool CSearchReplaceRun::HandleHit(char* data, int64_t length, int64_t at, int64_
     if (replacing) {
         if (replaceIt) {
             if (options.showReplaceText) ReportInfo(m_currentReplaceText);
-            if (!WriteOutput(data + m_writePos, at - m_writePos) ||
+            // A replacement makes the pass file even when it removes the hit and adds nothing.
+            if (!WriteUnchanged(data + m_writePos, at - m_writePos) || !EnsurePassFile() ||
                 !WriteOutput(m_hitReplaceBytes.data(), int64_t(m_hitReplaceBytes.size()))) {
                 ReportError(_("Error writing to temp file"));
                 m_stop = true;
@@ -437,7 +404,7 @@ bool CSearchReplaceRun::HandleHit(char* data, int64_t length, int64_t at, int64_
             m_bytesRemoved += matchLength - int64_t(m_hitReplaceBytes.size());
             ++*replacements;
             if (options.oneHit) m_skipRestOfFile = true;
-        } else if (!WriteOutput(data + m_writePos, at + matchLength - m_writePos)) {
+        } else if (!WriteUnchanged(data + m_writePos, at + matchLength - m_writePos)) {
             ReportError(_("Error writing to temp file"));
             m_stop = true;
             return false;
@@ -483,6 +450,19 @@ void CSearchReplaceRun::GetReplaceText(const char* found, int64_t foundLength)
 bool CSearchReplaceRun::WriteOutput(const char* data, int64_t count)
 {
     if (count <= 0) return true;
-    if (CheckFileStep(FileStep::Write) != 0) return false;
-    return m_outputTemp && m_outputTemp->Write(data, size_t(count)) == size_t(count);
+    if (CheckFileStep(FileStep::Write) != 0 || !m_outputTemp) return false;
+    // Many hits come as two small pieces each: gathered, they take one system call per block.
+    if (int64_t(m_outputBuffer.size()) + count > kOutputBufferSize && !FlushOutput()) return false;
+    if (count >= kOutputBufferSize) return WriteAll(m_outputTemp->fd(), data, count);
+    m_outputBuffer.append(data, size_t(count));
+    return true;
+}
+
+bool CSearchReplaceRun::FlushOutput()
+{
+    if (m_outputBuffer.empty()) return true;
+    const bool written =
+        m_outputTemp && WriteAll(m_outputTemp->fd(), m_outputBuffer.data(), int64_t(m_outputBuffer.size()));
+    m_outputBuffer.clear();
+    return written;
 }

@@ -1,7 +1,12 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -11,6 +16,7 @@
 #include "filemodel/StringHelpers.h"
 #include "filemodel/TextFileEncoding.h"
 #include "platform/FileInfo.h"
+#include "platform/SafeReplace.h"
 #include "platform/TempDir.h"
 #include "platform/Utf.h"
 #include "run/Placeholders.h"
@@ -24,6 +30,36 @@ namespace {
 
 // How much of the first block decides whether a file is binary.
 constexpr int64_t kBinaryProbeSize = 1024;
+
+// The file name goes through the program's own conversion, which is quick for the usual ASCII
+// names; the toolkit's open converts every name the slow way.
+bool OpenForReading(wxFile& file, const wxString& path)
+{
+    const std::string bytes = PathToBytes(path);
+    const int fd = bytes.empty() ? -1 : ::open(bytes.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    file.Attach(fd);
+    return true;
+}
+
+// Whether a byte below 9 (NUL to backspace) occurs: such a byte marks a binary file.
+bool HasControlBelowTab(const char* data, int64_t n)
+{
+    int64_t i = 0;
+#ifdef __SSE2__
+    const __m128i eight = _mm_set1_epi8(8);
+    __m128i found = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        found = _mm_or_si128(found, _mm_cmpeq_epi8(_mm_min_epu8(v, eight), v));
+    }
+    if (_mm_movemask_epi8(found) != 0) return true;
+#endif
+    for (; i < n; ++i) {
+        if (uint8_t(data[i]) < 9) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -46,6 +82,7 @@ bool CSearchReplaceRun::CreateOutputTempFile()
     }
     m_outputTemp = std::make_unique<wxFile>(fd);
     m_outputTempExists = true;
+    m_outputBuffer.clear();
     return true;
 }
 
@@ -53,13 +90,18 @@ bool CSearchReplaceRun::OpenFile(int pass, const wxString& path)
 {
     wxLogNull quiet;  // failures are reported as rows
     if (pass != 0 && m_source) {
-        if (!m_replaceMode) {
+        // A replace pass that changed nothing left no output: the next one reads the same input.
+        if (!m_replaceMode || !m_outputTempExists) {
             if (m_source->Seek(0) == wxInvalidOffset) {
                 ReportError(_("Error seeking in file"));
                 return false;
             }
         } else {
             // The previous pass's output is this pass's input.
+            if (!FlushOutput()) {
+                ReportError(_("Error writing to temp file"));
+                return false;
+            }
             m_source.reset();
             RemoveTempFile(m_inputTempPath, m_inputTempExists);
             m_outputTemp.reset();
@@ -67,7 +109,7 @@ bool CSearchReplaceRun::OpenFile(int pass, const wxString& path)
             m_inputTempExists = m_outputTempExists;
             m_outputTempExists = false;
             m_source = std::make_unique<wxFile>();
-            if (!m_source->Open(m_inputTempPath, wxFile::read)) {
+            if (!OpenForReading(*m_source, m_inputTempPath)) {
                 ReportError(_("Error opening "));
                 m_source.reset();
                 return false;
@@ -75,13 +117,17 @@ bool CSearchReplaceRun::OpenFile(int pass, const wxString& path)
         }
     } else {
         m_source = std::make_unique<wxFile>();
-        if (!m_source->Open(path, wxFile::read)) {
+        if (!OpenForReading(*m_source, path)) {
             ReportError(_("Error opening "));
             m_source.reset();
             return false;
         }
-        m_currentFile->RefreshSize();
-        m_readInfoValid = m_replaceMode && GetFileInfo(path, m_readInfo);
+        // Taken from the descriptor: the file opened is the one read, and no path is looked up again.
+        FileInfo opened;
+        const bool known = GetOpenFileInfo(m_source->fd(), opened);
+        if (known) m_currentFile->size = opened.size;
+        m_readInfoValid = m_replaceMode && known;
+        if (m_readInfoValid) m_readInfo = opened;
         m_textForm = 0;
         m_replaceRestOfFile = m_skipRestOfFile = false;
         m_bytesRemoved = 0;
@@ -93,11 +139,86 @@ bool CSearchReplaceRun::OpenFile(int pass, const wxString& path)
     m_lastLinePosAtHit = -1;
     m_lineCharsBeforeBlock = 0;
 
-    if (m_replaceMode) {
-        if (pass == 0) RemoveTempFile(m_inputTempPath, m_inputTempExists);
-        return CreateOutputTempFile();
+    m_pendingCopy = 0;
+    m_passWrites = m_replaceMode;
+    if (m_replaceMode && pass == 0) RemoveTempFile(m_inputTempPath, m_inputTempExists);
+    return true;
+}
+
+bool CSearchReplaceRun::WriteUnchanged(const char* data, int64_t count)
+{
+    if (count <= 0) return true;
+    if (!m_outputTemp) {
+        m_pendingCopy += count;
+        return true;
+    }
+    return WriteOutput(data, count);
+}
+
+bool CSearchReplaceRun::EnsurePassFile()
+{
+    if (m_outputTemp) return true;
+    if (!CreateOutputTempFile()) return false;
+    const int64_t owed = m_pendingCopy;
+    m_pendingCopy = 0;
+    return CopySourcePrefix(owed);
+}
+
+bool CSearchReplaceRun::CopySourcePrefix(int64_t count)
+{
+    if (count <= 0) return true;
+    if (const int injected = CheckFileStep(FileStep::Write)) {
+        errno = injected;
+        return false;
+    }
+    const int in = m_source ? m_source->fd() : -1;
+    const int out = m_outputTemp->fd();
+    // The owed bytes are the source's first ones: offsets are explicit, so the source's read
+    // position, where the scan goes on, stays where it is.
+    off64_t from = 0;
+    bool inKernel = true;
+    while (count > 0) {
+        ssize_t n = -1;
+        if (inKernel) {
+            n = ::copy_file_range(in, &from, out, nullptr, size_t(count), 0);
+            // Not every pair of file systems can copy in the kernel; some copy nothing instead
+            // of failing, so a short source is confirmed by reading it.
+            if (n == 0 || (n < 0 && errno != EINTR)) {
+                inKernel = false;
+                continue;
+            }
+        } else {
+            char buf[65536];
+            n = ::pread(in, buf, size_t(std::min<int64_t>(count, int64_t(sizeof buf))), from);
+            if (n > 0) {
+                for (ssize_t done = 0; done < n;) {
+                    const ssize_t w = ::write(out, buf + done, size_t(n - done));
+                    if (w < 0 && errno == EINTR) continue;
+                    if (w <= 0) return false;
+                    done += w;
+                }
+                from += n;
+            }
+        }
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) {
+            // The source is shorter than what was read from it: it changed under the run.
+            errno = EIO;
+            return false;
+        }
+        count -= n;
     }
     return true;
+}
+
+void CSearchReplaceRun::TakeNewestPassOutput()
+{
+    if (m_outputTempExists || !m_inputTempExists) return;
+    std::swap(m_inputTempPath, m_outputTempPath);
+    std::swap(m_inputTempExists, m_outputTempExists);
 }
 
 char* CSearchReplaceRun::ReadBlock(char* buffer, int64_t* count)
@@ -145,11 +266,11 @@ char* CSearchReplaceRun::DetectTextForm(char* data, int64_t* length)
     }
     if (probe) {
         const int64_t n = std::min(*length, kBinaryProbeSize);
-        const bool binary = std::any_of(data, data + n, [](char c) { return uint8_t(c) < 9; });
+        const bool binary = HasControlBelowTab(data, n);
         m_textForm = binary ? TextFormBinary : options.textAsUtf8 ? TextFormUtf8 : TextFormAnsi;
     }
     mark = std::min(mark, *length);
-    if (mark > 0 && m_replaceMode && m_outputTemp) WriteOutput(data, mark);
+    if (mark > 0 && m_passWrites) WriteUnchanged(data, mark);
     *length -= mark;
     PreparePair(m_currentPair, m_textForm);
     m_formDetected = true;
@@ -158,7 +279,15 @@ char* CSearchReplaceRun::DetectTextForm(char* data, int64_t* length)
 
 void CSearchReplaceRun::PreparePair(CStringPair* pair, int form)
 {
-    if (!pair->usePatternEngine && m_currentFile) ExpandPlaceholders(m_currentSearchText, m_currentFile->GetFullPath());
+    if (!pair->usePatternEngine) {
+        if (m_currentFile) ExpandPlaceholders(m_currentSearchText, m_currentFile->GetFullPath());
+        // Most files of a run share the pair's texts and text form: what was prepared for the
+        // previous file holds for this one.
+        if (m_prepared.pair == pair && m_prepared.form == form && m_prepared.search == m_currentSearchText &&
+            m_prepared.replace == m_currentReplaceText)
+            return;
+        m_prepared.pair = nullptr;
+    }
     WideToBytes(m_currentSearchText, pair->searchBytes, form);
     WideToBytes(m_currentReplaceText, pair->replaceBytes, form);
     m_searchEncodable = true;
@@ -175,6 +304,7 @@ void CSearchReplaceRun::PreparePair(CStringPair* pair, int form)
     }
     if (pair->caseSensitive) {
         BuildLiteralProbe(pair, form);
+        RememberPrepared(pair, form);
         return;
     }
     if (IsUtf16Form(form)) {
@@ -194,6 +324,15 @@ void CSearchReplaceRun::PreparePair(CStringPair* pair, int form)
         MakeUpperBytes(m_foldedSearch);
     }
     BuildLiteralProbe(pair, form);
+    RememberPrepared(pair, form);
+}
+
+void CSearchReplaceRun::RememberPrepared(const CStringPair* pair, int form)
+{
+    m_prepared.pair = pair;
+    m_prepared.form = form;
+    m_prepared.search = m_currentSearchText;
+    m_prepared.replace = m_currentReplaceText;
 }
 
 bool CSearchReplaceRun::Progress(int64_t steps)
@@ -214,7 +353,7 @@ CSearchReplaceRun::PassOutcome CSearchReplaceRun::RunPass(int repeatNumber)
         char* data = ReadBlock(m_buffer.data(), &count);
         if (!data) return PassFailed;
         if (count == 0) {
-            if (firstBlock && m_replaceMode && m_outputTemp && pair->operation != ReplaceHits) {
+            if (firstBlock && m_passWrites && pair->operation != ReplaceHits) {
                 // An empty file takes a text at its top or bottom too.
                 DetectTextForm(data, &count);
                 if (pair->operation == ReplaceAddAtTop) AddReplaceText(false);
@@ -228,7 +367,7 @@ CSearchReplaceRun::PassOutcome CSearchReplaceRun::RunPass(int repeatNumber)
             // A skipped mark still counts towards a full block, so the first block keeps its overlap.
             data = DetectTextForm(data, &count);
             firstBlock = false;
-            if (m_replaceMode && m_outputTemp && pair->operation == ReplaceAddAtTop &&
+            if (m_passWrites && pair->operation == ReplaceAddAtTop &&
                 !(m_textForm == TextFormBinary && !options.processBinaryFiles)) {
                 AddReplaceText(false);
                 if (m_stop) return PassEnded;
@@ -290,7 +429,7 @@ CSearchReplaceRun::PassOutcome CSearchReplaceRun::RunPass(int repeatNumber)
         m_bytesDone = newFileStart;
         m_context = m_nextStart - newStart;
     }
-    if (m_replaceMode && m_outputTemp && pair->operation == ReplaceAddAtBottom && !m_skipRestOfFile && !m_stop) {
+    if (m_passWrites && pair->operation == ReplaceAddAtBottom && !m_skipRestOfFile && !m_stop) {
         AddReplaceText(true);
         if (m_stop) return PassEnded;
     }

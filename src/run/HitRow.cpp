@@ -1,8 +1,14 @@
 #include <algorithm>
+#include <cstring>
 #include <string>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "filemodel/FileData.h"
 #include "filemodel/StringHelpers.h"
+#include "platform/AnsiCodePage.h"
 #include "platform/Utf.h"
 #include "run/HitLocation.h"
 #include "run/RunReporter.h"
@@ -15,14 +21,66 @@ constexpr uint32_t kCR = 0x0D;
 
 bool IsControl8(uint8_t b) { return b < 32 || b == 127; }
 
+// Widens the bytes from p up to the first one above 0x7F (at most n), controls as blanks;
+// returns how many it took.
+size_t WidenShownAscii(const char* p, size_t n, wchar_t* out)
+{
+    size_t i = 0;
+#ifdef __SSE2__
+    static_assert(sizeof(wchar_t) == 4, "wide characters of 32 bits");
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i del = _mm_set1_epi8(127);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if (_mm_movemask_epi8(v)) break;
+        // Every byte is below 0x80 here, so the signed comparison finds the controls.
+        const __m128i control = _mm_or_si128(_mm_cmplt_epi8(v, blank), _mm_cmpeq_epi8(v, del));
+        v = _mm_or_si128(_mm_andnot_si128(control, v), _mm_and_si128(control, blank));
+        const __m128i low = _mm_unpacklo_epi8(v, zero);
+        const __m128i high = _mm_unpackhi_epi8(v, zero);
+        auto* o = reinterpret_cast<__m128i*>(out + i);
+        _mm_storeu_si128(o, _mm_unpacklo_epi16(low, zero));
+        _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(low, zero));
+        _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(high, zero));
+        _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(high, zero));
+    }
+#endif
+    for (; i < n; ++i) {
+        const auto b = uint8_t(p[i]);
+        if (b >= 0x80) break;
+        out[i] = IsControl8(b) ? L' ' : wchar_t(b);
+    }
+    return i;
+}
+
+// The first line break (CR or LF) in p[0, n), or n.
+int64_t FirstLineBreak(const char* p, int64_t n)
+{
+    const void* lf = std::memchr(p, '\n', size_t(n));
+    const int64_t lfAt = lf ? static_cast<const char*>(lf) - p : n;
+    const void* cr = std::memchr(p, '\r', size_t(lfAt));
+    return cr ? static_cast<const char*>(cr) - p : lfAt;
+}
+
+// The last line break in p[0, n), or -1.
+int64_t LastLineBreak(const char* p, int64_t n)
+{
+    const void* lf = memrchr(p, '\n', size_t(n));
+    const int64_t lfAt = lf ? static_cast<const char*>(lf) - p : -1;
+    const void* cr = memrchr(p + lfAt + 1, '\r', size_t(n - lfAt - 1));
+    return cr ? static_cast<const char*>(cr) - p : lfAt;
+}
+
 }  // namespace
 
 void CSearchReplaceRun::DescribeHit(const char* data, int64_t length, int64_t at, int64_t matchLength, wxString& row,
                                     CHitLocation& location)
 {
     int64_t number = 0;
-    const char* first = RecordHit(data, data + at, length, matchLength, &number, row);
-    location.column = GetWideLength(first, data + at - first, m_textForm);
+    int64_t column = 0;
+    const char* first = RecordHit(data, data + at, length, matchLength, &number, &column, row);
+    location.column = column;
     if (m_textForm == TextFormBinary) {
         location.byteOffset = number;
     } else if (m_hasContentPath) {
@@ -36,18 +94,23 @@ void CSearchReplaceRun::DescribeHit(const char* data, int64_t length, int64_t at
 }
 
 const char* CSearchReplaceRun::RecordHit(const char* blockStart, const char* hitStart, int64_t blockLength,
-                                         int64_t matchLength, int64_t* number, wxString& row)
+                                         int64_t matchLength, int64_t* number, int64_t* column, wxString& row)
 {
     const int64_t d = hitStart - blockStart;
     const int64_t unit = UnitSize();
     const int form = m_textForm;
     const bool binary = form == TextFormBinary;
+    const bool wide = IsUtf16Form(form);
     int64_t maxBytes = std::max<int64_t>(options.maxDisplayChars, 2 * unit);
     maxBytes -= maxBytes % unit;
 
     auto isBreak = [&](int64_t at) {
+        if (!wide) {
+            const auto b = uint8_t(blockStart[at]);
+            return binary ? IsControl8(b) : b == kCR || b == kLF;
+        }
         const uint32_t v = UnitAt(blockStart, at, blockLength);
-        return binary ? IsControl8(uint8_t(v)) : v == kCR || v == kLF;
+        return v == kCR || v == kLF;
     };
 
     if (binary) {
@@ -60,7 +123,13 @@ const char* CSearchReplaceRun::RecordHit(const char* blockStart, const char* hit
 
     int64_t q = d;
     const int64_t lowest = d - maxBytes / 2;
-    while (q > lowest && q > 0 && !isBreak(q)) q -= unit;
+    if (wide || binary) {
+        while (q > lowest && q > 0 && !isBreak(q)) q -= unit;
+    } else {
+        // The last break in (floor, d], else floor.
+        const int64_t floor = std::max<int64_t>(lowest, 0);
+        if (d > floor) q = floor + 1 + LastLineBreak(blockStart + floor + 1, d - floor);
+    }
     int64_t start = q > 0 && q < d ? q + unit : q == d ? d : 0;
     // A block that begins with the previous line's break shows the hit's line only.
     if (start == 0 && d > 0 && isBreak(0)) start = unit;
@@ -77,36 +146,87 @@ const char* CSearchReplaceRun::RecordHit(const char* blockStart, const char* hit
     }
     end -= (end - start) % unit;
 
-    const std::string startMarker = MarkerBytes(kHitStartMarker, form);
-    const std::string endMarker = MarkerBytes(kHitEndMarker, form);
-    std::string out;
-    out.reserve(size_t(std::max<int64_t>(end - start, 0)) + 2 * startMarker.size() + 2 * endMarker.size());
-    bool endIn = false;
-    int64_t p = start;
-    for (; p < end; p += unit) {
-        if (p == d) out += startMarker;
-        if (p == d + matchLength && !endIn) {
-            out += endMarker;
-            endIn = true;
-        }
-        if (endIn && isBreak(p)) break;
-        if (IsUtf16Form(form)) {
+    const size_t room = size_t(std::max<int64_t>(end - start, 0)) + 4;
+    if (m_rowChars.size() < room) m_rowChars.resize(room);
+    wchar_t* const chars = m_rowChars.data();
+    size_t n = 0;
+    auto mark = [&](const wchar_t* marker) {
+        chars[n++] = marker[0];
+        chars[n++] = marker[1];
+    };
+
+    if (wide) {
+        bool endIn = false;
+        int64_t p = start;
+        for (; p < end; p += unit) {
+            if (p == d) mark(kHitStartMarker);
+            if (p == d + matchLength && !endIn) {
+                mark(kHitEndMarker);
+                endIn = true;
+            }
+            if (endIn && isBreak(p)) break;
             // Controls (and the C1 range) are shown as blanks, so no character of the file can
             // pass for a marker.
             const uint32_t v = UnitAt(blockStart, p, blockLength);
-            if (v < 32 || (v >= 127 && v <= 160)) {
-                out += form == TextFormUtf16BE ? std::string("\0 ", 2) : std::string(" \0", 2);
-            } else {
-                out.append(blockStart + p, 2);
-            }
+            chars[n++] = v < 32 || (v >= 127 && v <= 160) ? L' ' : wchar_t(v);
+        }
+        if (p == d && d >= end) mark(kHitStartMarker);
+        if (!endIn) mark(kHitEndMarker);
+        // Markers are no surrogates, so a pair is joined only where the file holds one.
+        row.assign(chars, JoinUtf16Pairs(chars, n));
+        *column = GetWideLength(blockStart + start, d - start, form);
+        return blockStart + start;
+    }
+
+    // One byte a unit: the shown bytes before the hit, the start marker, the hit, the end
+    // marker, and the rest of the hit's line. A marker is ASCII and so ends any UTF-8 sequence
+    // before it: each stretch decodes on its own as it would in one piece.
+    const int64_t hitEnd = d + matchLength;
+    int64_t stop = end;
+    if (hitEnd < end) {
+        if (binary) {
+            for (stop = hitEnd; stop < end && !isBreak(stop);) ++stop;
         } else {
-            const auto b = uint8_t(blockStart[p]);
-            out += IsControl8(b) ? ' ' : char(b);
+            stop = hitEnd + FirstLineBreak(blockStart + hitEnd, end - hitEnd);
         }
     }
-    if (p == d && d >= end) out += startMarker;
-    if (!endIn) out += endMarker;
-    StringToWide(out, row, form);
+    auto put = [&](int64_t from, int64_t to) {
+        if (from >= to) return size_t(0);
+        const char* p = blockStart + from;
+        const size_t count = size_t(to - from);
+        wchar_t* out = chars + n;
+        // Control bytes are shown as blanks, so no character of the file can pass for a marker.
+        // Only ASCII decodes to ASCII (a code page maps one to one and reads ASCII as ASCII), so
+        // the bytes above 0x7F need no such care.
+        const bool utf8 = form == TextFormUtf8;
+        // The code page is built on first use; UTF-8 text never needs it.
+        const AnsiCodePage* page = utf8 ? nullptr : &AnsiCodePage::Current();
+        size_t made = 0;
+        for (size_t i = 0; i < count;) {
+            const size_t ascii = WidenShownAscii(p + i, count - i, out + made);
+            i += ascii;
+            made += ascii;
+            while (i < count && uint8_t(p[i]) >= 0x80) {
+                if (utf8) {
+                    size_t len;
+                    out[made++] = wchar_t(DecodeUtf8Char(p + i, count - i, &len));
+                    i += len;
+                } else {
+                    out[made++] = wchar_t(page->Decode(uint8_t(p[i++])));
+                }
+            }
+        }
+        n += made;
+        return made;
+    };
+    const size_t before = put(start, std::min(d, end));
+    if (d <= end) mark(kHitStartMarker);
+    put(d, std::min(hitEnd, end));
+    mark(kHitEndMarker);
+    if (hitEnd < end) put(hitEnd, stop);
+    *column = d <= end ? int64_t(before) : GetWideLength(blockStart + start, d - start, form);
+    // Every code page decodes ASCII as ASCII and no other byte to NUL, so the row holds none.
+    row.assign(chars, n);
     return blockStart + start;
 }
 
@@ -126,5 +246,5 @@ void CSearchReplaceRun::ReportHit(const wxString& row, const CHitLocation& locat
 {
     if (!m_reporter) return;
     m_reporter->FileHeader(m_currentFile, false);
-    m_reporter->AddHit(row, location, m_currentFile->GetDisplayName(), options.maxDisplayChars);
+    m_reporter->AddHit(row, location, m_currentDisplayName, options.maxDisplayChars);
 }

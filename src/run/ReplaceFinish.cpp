@@ -208,7 +208,8 @@ bool CSearchReplaceRun::AddReplaceText(bool append)
     if (!AskAddText(append)) return false;
     const std::string& search = m_currentPair->searchBytes;
     GetReplaceText(search.data(), int64_t(search.size()));
-    if (!WriteOutput(m_hitReplaceBytes.data(), int64_t(m_hitReplaceBytes.size()))) {
+    if (!EnsurePassFile() || !WriteOutput(m_hitReplaceBytes.data(), int64_t(m_hitReplaceBytes.size())) ||
+        !FlushOutput()) {
         ReportError(_("Error writing replace string to temp file"));
         m_stop = true;
         return false;

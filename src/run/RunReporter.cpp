@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <climits>
+#include <cwchar>
 
 #include <wx/archive.h>
 #include <wx/event.h>
@@ -57,6 +59,22 @@ bool CreateParentFolders(const wxString& path)
     const wxString folder = wxFileName(path).GetPath();
     if (folder.empty() || wxFileName::DirExists(folder)) return true;
     return wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+}
+
+// The caption with name in place of its "%s", as wxString::Format writes it, without parsing
+// the format again for every file; a caption of another shape goes to wxString::Format.
+wxString FillCaption(const wxString& caption, const wxString& name)
+{
+    const size_t at = caption.find(wxS("%s"));
+    if (at == wxString::npos || caption.find(wxUniChar('%')) != at ||
+        caption.find(wxUniChar('%'), at + 2) != wxString::npos)
+        return wxString::Format(caption, name);
+    wxString out;
+    out.reserve(caption.length() - 2 + name.length());
+    out.append(caption, 0, at);
+    out += name;
+    out.append(caption, at + 2, wxString::npos);
+    return out;
 }
 
 }  // namespace
@@ -199,13 +217,16 @@ void CRunReporter::SendLine(const wxString& text, int level)
     }
 }
 
-void CRunReporter::SendHitLine(const wxString& text, const CContextHitInfo& record)
+void CRunReporter::SendHitLine(const wxString& text, CContextHitInfo* record)
 {
-    if (!m_gui) return;
+    if (!m_gui) {
+        delete record;
+        return;
+    }
     if (m_threaded) {
-        QueueEvent(ID_THREAD_HIT_LINE, 0, text, new CContextHitInfo(record));
+        QueueEvent(ID_THREAD_HIT_LINE, 0, text, record);
     } else {
-        m_gui->AddHitLine(text, new CContextHitInfo(record), 1);
+        m_gui->AddHitLine(text, record, 1);
     }
 }
 
@@ -225,8 +246,8 @@ void CRunReporter::FileHeader(const CFileData* file, bool flush)
         ++m_filesListed;
         ++m_fileRows;
         const wxString caption = _("Processing file : %s");
-        SendLine(wxString::Format(caption, wxString(kFileRowMarker) + name), 0);
-        if (m_outputFile) m_outputFile->WriteLine(wxString::Format(caption, name));
+        SendLine(FillCaption(caption, wxString(kFileRowMarker) + name), 0);
+        if (m_outputFile) m_outputFile->WriteLine(FillCaption(caption, name));
         if (m_options->showFileDateAndSize) {
             wxString row;
             if (file->lastWriteTime.IsValid())
@@ -240,54 +261,160 @@ void CRunReporter::FileHeader(const CFileData* file, bool flush)
     if (flush) FlushHitLine();
 }
 
-wxString CRunReporter::FormatPrefixNumber(int which, const wxString& setting, const wchar_t* fallback,
-                                          long value) const
+const CRunReporter::CheckedPrefix& CRunReporter::CheckPrefix(int which, const wxString& setting,
+                                                             const wchar_t* fallback) const
 {
     CheckedPrefix& checked = m_prefixes[which];
-    if (!checked.ready || checked.setting != setting) {
-        // A prefix setting is used as a format only when it takes exactly one long.
-        wxString normalized;
-        if (!CheckLongFormat(setting, &normalized)) normalized = wxGetTranslation(fallback);
-        checked.setting = setting;
-        checked.format = normalized.utf8_string();
-        checked.ascii = std::all_of(checked.format.begin(), checked.format.end(),
-                                    [](char c) { return uint8_t(c) < 0x80; });
-        checked.ready = true;
+    if (checked.ready && checked.setting == setting) return checked;
+    // A prefix setting is used as a format only when it takes exactly one long.
+    wxString normalized;
+    if (!CheckLongFormat(setting, &normalized)) normalized = wxGetTranslation(fallback);
+    checked.setting = setting;
+    checked.format = normalized.utf8_string();
+    checked.ascii =
+        std::all_of(checked.format.begin(), checked.format.end(), [](char c) { return uint8_t(c) < 0x80; });
+    checked.ready = true;
+
+    // The checked format is text, one conversion "%" flags width ["." precision] "l" letter,
+    // and text, where "%%" stands for "%".
+    checked.simple = false;
+    checked.head.clear();
+    checked.tail.clear();
+    // snprintf stops at a NUL; the hand-made prefix would not.
+    if (!checked.ascii || checked.format.find('\0') != std::string::npos) return checked;
+    const std::string& f = checked.format;
+    std::wstring* text = &checked.head;
+    bool simple = true;
+    for (size_t i = 0; i < f.size();) {
+        if (f[i] != '%') {
+            *text += wchar_t(f[i++]);
+            continue;
+        }
+        if (i + 1 < f.size() && f[i + 1] == '%') {
+            *text += L'%';
+            i += 2;
+            continue;
+        }
+        ++i;
+        checked.leftAlign = checked.zeroPad = false;
+        for (; i < f.size() && std::strchr("-+ #0", f[i]); ++i) {
+            if (f[i] == '-') {
+                checked.leftAlign = true;
+            } else if (f[i] == '0') {
+                checked.zeroPad = true;
+            } else {
+                simple = false;
+            }
+        }
+        checked.width = 0;
+        for (; i < f.size() && f[i] >= '0' && f[i] <= '9'; ++i)
+            checked.width = std::min(checked.width * 10 + (f[i] - '0'), 1000);
+        // A translated default is not checked: its width may be any.
+        if (checked.width > 255 || (i < f.size() && f[i] == '.')) simple = false;
+        while (i < f.size() && !std::strchr("diouxX", f[i])) ++i;
+        if (i >= f.size()) return checked;
+        checked.conversion = f[i++];
+        text = &checked.tail;
     }
+    checked.simple = simple && text == &checked.tail;
+    return checked;
+}
+
+size_t CRunReporter::AppendPrefix(wxString& out, const CHitLocation& location, size_t extra) const
+{
+    const CheckedPrefix* checked;
+    long value;
+    if (location.page > 0) {
+        checked = &CheckPrefix(0, m_options->pagePrefix, L"Page %3ld - ");
+        value = long(location.page);
+    } else if (location.line > 0) {
+        checked = &CheckPrefix(1, m_options->linePrefix, L"Line %3ld - ");
+        value = long(location.line);
+    } else {
+        checked = &CheckPrefix(2, m_options->offsetPrefix, L"Offset 0x%-6lx - ");
+        value = long(location.byteOffset);
+    }
+
+    if (checked->simple) {
+        // As printf writes it: blanks or zeros up to the width, around the sign and the digits.
+        wchar_t digits[24];
+        size_t n = 0;
+        const char conversion = checked->conversion;
+        const bool isSigned = conversion == 'd' || conversion == 'i';
+        const bool negative = isSigned && value < 0;
+        unsigned long magnitude = negative ? 0ul - (unsigned long)value : (unsigned long)value;
+        const unsigned base = conversion == 'o' ? 8 : conversion == 'x' || conversion == 'X' ? 16 : 10;
+        const char* symbols = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+        do {
+            digits[n++] = wchar_t(symbols[magnitude % base]);
+            magnitude /= base;
+        } while (magnitude);
+        const size_t numberLength = n + (negative ? 1 : 0);
+        const size_t pad = size_t(checked->width) > numberLength ? size_t(checked->width) - numberLength : 0;
+        // One piece for the window's row: head, number and tail, when the texts are short.
+        wchar_t piece[512];
+        const bool whole = checked->head.size() + checked->tail.size() <= 200;
+        wchar_t* const number = whole ? piece + checked->head.size() : piece;
+        if (whole) std::wmemcpy(piece, checked->head.data(), checked->head.size());
+        wchar_t* w = number;  // at most 20 digits and a sign in a width of at most 255
+        if (!checked->leftAlign && !checked->zeroPad) w = std::wmemset(w, L' ', pad) + pad;
+        if (negative) *w++ = L'-';
+        if (!checked->leftAlign && checked->zeroPad) w = std::wmemset(w, L'0', pad) + pad;
+        while (n) *w++ = digits[--n];
+        if (checked->leftAlign) w = std::wmemset(w, L' ', pad) + pad;
+        const size_t length = checked->head.size() + size_t(w - number) + checked->tail.size();
+        out.reserve(out.length() + length + extra);
+        if (whole) {
+            std::wmemcpy(w, checked->tail.data(), checked->tail.size());
+            out.append(piece, length);
+        } else {
+            out.append(checked->head.data(), checked->head.size());
+            out.append(number, size_t(w - number));
+            out.append(checked->tail.data(), checked->tail.size());
+        }
+        return length;
+    }
+
     // The checked format holds one integer conversion, and UTF-8 text never holds a '%' byte.
+    wxString prefix;
     char buffer[256];
-    const int n = std::snprintf(buffer, sizeof buffer, checked.format.c_str(), value);
-    if (n < 0) return wxString();
-    if (size_t(n) < sizeof buffer) {
-        if (!checked.ascii) return wxString::FromUTF8(buffer, size_t(n));
-        return wxString(std::wstring(buffer, buffer + n));
+    const int n = std::snprintf(buffer, sizeof buffer, checked->format.c_str(), value);
+    if (n >= 0 && size_t(n) < sizeof buffer) {
+        prefix = checked->ascii ? wxString(std::wstring(buffer, buffer + n))
+                                : wxString::FromUTF8(buffer, size_t(n));
+    } else if (n >= 0) {
+        std::string large(size_t(n) + 1, '\0');
+        std::snprintf(large.data(), large.size(), checked->format.c_str(), value);
+        prefix = wxString::FromUTF8(large.data(), size_t(n));
     }
-    std::string large(size_t(n) + 1, '\0');
-    std::snprintf(large.data(), large.size(), checked.format.c_str(), value);
-    return wxString::FromUTF8(large.data(), size_t(n));
+    out.reserve(out.length() + prefix.length() + extra);
+    out += prefix;
+    return prefix.length();
 }
 
 wxString CRunReporter::FormatPrefix(const CHitLocation& location) const
 {
-    if (location.page > 0) return FormatPrefixNumber(0, m_options->pagePrefix, L"Page %3ld - ", long(location.page));
-    if (location.line > 0) return FormatPrefixNumber(1, m_options->linePrefix, L"Line %3ld - ", long(location.line));
-    return FormatPrefixNumber(2, m_options->offsetPrefix, L"Offset 0x%-6lx - ", long(location.byteOffset));
+    wxString prefix;
+    AppendPrefix(prefix, location, 0);
+    return prefix;
 }
 
 void CRunReporter::AddHit(const wxString& row, const CHitLocation& location, const wxString& displayName,
                           int64_t maxDisplayChars)
 {
-    const wxString prefix = FormatPrefix(location);
-    const wxString text = prefix + row;
+    wxString& text = m_hitText;
+    text.clear();
+    const size_t prefixLength = AppendPrefix(text, location, row.length());
+    text += row;
     ++m_fileRows;
 
-    CContextHitInfo record;
-    record.offset = location.line > 0 ? location.lineOffset + location.column : location.byteOffset;
-    record.line = location.line;
-    record.page = location.page;
-    record.path = displayName;
-    record.matchLength = location.GetCharLength();
-    record.textForm = location.textForm;
+    auto* record = new CContextHitInfo;
+    record->offset = location.line > 0 ? location.lineOffset + location.column : location.byteOffset;
+    record->line = location.line;
+    record->page = location.page;
+    record->path = displayName;
+    record->matchLength = location.GetCharLength();
+    record->textForm = location.textForm;
 
     if (!m_options->hitsOnOneLine) {
         SendHitLine(text, record);
@@ -295,12 +422,13 @@ void CRunReporter::AddHit(const wxString& row, const CHitLocation& location, con
         return;
     }
 
+    const std::unique_ptr<CContextHitInfo> owned(record);
     if (location.line > 0 && !m_pendingRow.empty() && location.line == m_pendingLine) {
         if (location.column < maxDisplayChars) {
             const int64_t k = m_mergedHits + 1;
-            const int64_t at = int64_t(prefix.length()) + 4 * k +
+            const int64_t at = int64_t(prefixLength) + 4 * k +
                                (location.lineOffset + location.column - m_pendingLineOffset);
-            const int64_t length = record.matchLength;
+            const int64_t length = record->matchLength;
             if (at >= 0 && int64_t(m_pendingRow.length()) >= at + length) {
                 m_pendingRow.insert(size_t(at), kHitStartMarker);
                 const size_t endAt = size_t(at + 2 + length);
@@ -316,8 +444,8 @@ void CRunReporter::AddHit(const wxString& row, const CHitLocation& location, con
     }
 
     FlushHitLine();
-    m_pendingRecord = record;
-    m_pendingRow = text;
+    m_pendingRecord = *record;
+    m_pendingRow.swap(text);
     m_pendingLine = location.line;
     m_pendingLineOffset = location.lineOffset;
 }
@@ -325,7 +453,7 @@ void CRunReporter::AddHit(const wxString& row, const CHitLocation& location, con
 void CRunReporter::FlushHitLine()
 {
     if (!m_options || !m_options->hitsOnOneLine || m_pendingRow.empty()) return;
-    SendHitLine(m_pendingRow, m_pendingRecord);
+    SendHitLine(m_pendingRow, new CContextHitInfo(m_pendingRecord));
     WriteHitRow(m_pendingRow);
     m_pendingRow.clear();
     m_pendingLine = 0;

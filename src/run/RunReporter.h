@@ -98,12 +98,13 @@ public:
 private:
     void QueueEvent(int id, int value, const wxString& text, CContextHitInfo* record = nullptr);
     void SendLine(const wxString& text, int level);
-    void SendHitLine(const wxString& text, const CContextHitInfo& record);
+    // record: owned from here on.
+    void SendHitLine(const wxString& text, CContextHitInfo* record);
     void WriteHitRow(const wxString& row);
     int ScaledPosition() const;
-    // The prefix setting checked once and kept while the setting stays the same; the default
-    // when the setting is no format of one integer.
-    wxString FormatPrefixNumber(int which, const wxString& setting, const wchar_t* fallback, long value) const;
+    // Appends the hit's prefix to out, with room for extra characters after it; returns the
+    // prefix's length.
+    size_t AppendPrefix(wxString& out, const CHitLocation& location, size_t extra) const;
     wxString BackupTargetOf(const wxString& relativePath) const;
     void CloseArchiveStream();
 
@@ -114,6 +115,7 @@ private:
     int32_t m_divisor = 1;
     CContextHitInfo m_pendingRecord;
     wxString m_pendingRow;
+    wxString m_hitText;  // the row being built; the window copies what it is given
     int64_t m_pendingLine = 0;
     int64_t m_mergedHits = 0;
     int64_t m_pendingLineOffset = 0;
@@ -124,8 +126,18 @@ private:
         wxString setting;
         std::string format;  // UTF-8, for snprintf
         bool ascii = true;
+        // An ASCII format whose conversion has no flags but '-' and '0' and no precision is
+        // formatted by hand: head, the number, tail.
+        bool simple = false;
+        std::wstring head, tail;
+        bool leftAlign = false, zeroPad = false;
+        int width = 0;
+        char conversion = 'd';
     };
     mutable CheckedPrefix m_prefixes[3];
+    // The prefix setting checked once and kept while the setting stays the same; the default
+    // when the setting is no format of one integer.
+    const CheckedPrefix& CheckPrefix(int which, const wxString& setting, const wchar_t* fallback) const;
     JxGuiInterface* m_gui = nullptr;
     IRunHost* m_host = nullptr;
     IRunProgress* m_progress = nullptr;

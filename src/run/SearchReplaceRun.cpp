@@ -54,6 +54,8 @@ void CSearchReplaceRun::Run(bool replace)
     ClearParseError();
     m_replaceMode = replace;
     m_stop = false;
+    // A pair may have been changed since the last run.
+    m_prepared = PreparedLiteral();
 
     // Blocks are whole UTF-16 pairs, so a block never splits a unit, whatever the setting says.
     m_blockSize = std::clamp<int64_t>(options.bufferSize, kMinBlockSize, kMaxBufferSize);
@@ -169,11 +171,16 @@ void CSearchReplaceRun::CleanUp()
 void CSearchReplaceRun::BeginFile(size_t index)
 {
     CFileData* file = (*m_files)[index];
-    const wxString name = file->GetDisplayName();
+    m_currentDisplayName = file->GetDisplayName();
+    const wxString& name = m_currentDisplayName;
     if (m_reporter) {
         if (!m_reporter->BeginFile(name)) m_stop = true;
         if (m_replaceMode) m_reporter->SetCurrentDirectory(file->GetRootDir());
-        m_reporter->SetStatus(wxString::Format("%d%% ", int(m_reporter->GetPercent())) + name, 0);
+        // Once per file: a number formatted by hand costs a fraction of a wxString::Format.
+        const std::string percent = std::to_string(m_reporter->GetPercent()) + "% ";
+        wxString status = wxString::FromAscii(percent.data(), percent.size());
+        status += name;
+        m_reporter->SetStatus(status, 0);
     }
 }
 
@@ -214,13 +221,17 @@ bool CSearchReplaceRun::ApplyPairs(size_t index)
 void CSearchReplaceRun::FinishFile(size_t index)
 {
     m_source.reset();
+    m_passWrites = false;
+    TakeNewestPassOutput();
     // Errors that only show when the file is closed count like failed writes.
     bool tempComplete = true;
     if (m_outputTemp) {
         wxLogNull quiet;
-        tempComplete = m_outputTemp->Close();
+        const bool flushed = FlushOutput();
+        tempComplete = m_outputTemp->Close() && flushed;
         m_outputTemp.reset();
     }
+    m_outputBuffer.clear();
     if (m_fileFailed || m_stop) {
         // The file's content (PDF text, an archive member's copy) is released even so.
         ReportFileDone(index, 0, 0);

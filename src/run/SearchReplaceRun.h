@@ -83,9 +83,20 @@ private:
     char* ReadBlock(char* buffer, int64_t* count);
     char* DetectTextForm(char* data, int64_t* length);
     void PreparePair(CStringPair* pair, int form);
+    void RememberPrepared(const CStringPair* pair, int form);
     bool Progress(int64_t steps);
     bool CreateOutputTempFile();
     void RemoveTempFile(wxString& path, bool& exists);
+    // Bytes the pass's output takes over unchanged from its source. The pass file is made only
+    // once a byte differs (EnsurePassFile); until then they are only counted.
+    bool WriteUnchanged(const char* data, int64_t count);
+    // Creates the pass file and copies into it the unchanged bytes owed so far; false (errno
+    // set) when either fails.
+    bool EnsurePassFile();
+    bool CopySourcePrefix(int64_t count);
+    // After the file's last pass: the newest output is the file's new content, even when the
+    // passes after it changed nothing and left none.
+    void TakeNewestPassOutput();
 
     // Block scan, hits and replacement.
     int64_t ProcessBlock(int64_t length, char* data, int64_t* replacements);
@@ -107,12 +118,17 @@ private:
     // The row and location of a hit at data[at, at + matchLength).
     void DescribeHit(const char* data, int64_t length, int64_t at, int64_t matchLength, wxString& row,
                      CHitLocation& location);
+    // *column: the characters of the row before the hit.
     const char* RecordHit(const char* blockStart, const char* hitStart, int64_t blockLength,
-                          int64_t matchLength, int64_t* number, wxString& row);
+                          int64_t matchLength, int64_t* number, int64_t* column, wxString& row);
+    // The characters of the row being built, kept from hit to hit: a row allocates only itself.
+    std::vector<wchar_t> m_rowChars;
     int64_t LineOffsetOf(const char* blockStart, int64_t shownStart, int64_t blockLength) const;
     void GetReplaceText(const char* found, int64_t foundLength);
     void ReportHit(const wxString& row, const CHitLocation& location);
+    // Gathers small writes to the pass file; FlushOutput writes them out.
     bool WriteOutput(const char* data, int64_t count);
+    bool FlushOutput();
 
     // Asks about one hit of a replace; true to replace it.
     bool ConfirmReplace(const wxString& row, const CHitLocation& location);
@@ -127,7 +143,14 @@ private:
     // Pass files of a replace, in the private temporary folder.
     wxString m_inputTempPath;
     wxString m_outputTempPath;
+    // Null until the pass writes its first changed byte.
     std::unique_ptr<wxFile> m_outputTemp;
+    // The current pass is a replace's, whose output replaces its input.
+    bool m_passWrites = false;
+    // The unchanged bytes from the start of the pass's source not yet in the pass file.
+    int64_t m_pendingCopy = 0;
+    // Bytes written to the pass file but not yet handed to the system.
+    std::string m_outputBuffer;
     std::unique_ptr<wxFile> m_source;
     bool m_replaceRestOfFile = false;
     bool m_replaceAllRemaining = false;
@@ -156,6 +179,8 @@ private:
     CRunReporter* m_reporter = nullptr;
     wxString m_restInDirectory;
     CFileData* m_currentFile = nullptr;
+    // The current file's name as rows show it, taken once per file rather than per hit.
+    wxString m_currentDisplayName;
     int64_t m_lineCountAtHit = 0;
     int64_t m_pageCountAtHit = 0;
     int64_t m_lastLinePosAtHit = -1;
@@ -184,6 +209,13 @@ private:
     // The current pass saw the file's first block, so the pair is prepared for its text form.
     bool m_formDetected = false;
     bool m_pairHadHitsInFile = false;
+    // The literal pair, form and texts the search bytes, folds and probe were last prepared for.
+    struct PreparedLiteral {
+        const CStringPair* pair = nullptr;
+        int form = -1;
+        wxString search;
+        wxString replace;
+    } m_prepared;
     // The current pair's search bytes folded once per pass for case-insensitive matching.
     std::string m_foldedSearch;
     std::u16string m_foldedSearch16;

@@ -31,7 +31,7 @@ void CAsciiSearcher::SetExpression(const std::string& pattern)
     BuildReplaceChain();
 }
 
-void CAsciiSearcher::GetMatch(std::string& out) const { out = m_core.MatchBytes(); }
+void CAsciiSearcher::GetMatch(std::string& out) const { m_core.MatchBytesTo(out); }
 
 void CAsciiSearcher::GetMatchString(std::u16string& out) const
 {

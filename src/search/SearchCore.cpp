@@ -59,42 +59,104 @@ inline int Popcount16(unsigned x)
     return int((x + (x >> 8)) & 0x1Fu);
 }
 
-// Line feeds, and carriage returns not followed by a line feed, in d[from, to); the byte after
-// the last may be looked at while it lies before dataLength.
-int64_t CountByteLineBreaks(const uint8_t* d, int64_t from, int64_t to, int64_t dataLength)
+// Line feeds, and carriage returns not followed by a line feed, in d[from, to), and where the
+// last of them is (-1: none); the byte after the last may be looked at while it lies before
+// dataLength.
+int64_t CountByteLineBreaks(const uint8_t* d, int64_t from, int64_t to, int64_t dataLength, int64_t* lastBreak)
 {
     int64_t n = 0;
     int64_t i = from;
+    *lastBreak = -1;
 #ifdef __SSE2__
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
-    // Sixteen bytes at a time while the byte after the chunk can be read; line feeds add up in
-    // byte lanes, emptied before they can overflow.
-    const __m128i zero = _mm_setzero_si128();
-    __m128i lanes = zero, sums = zero;
-    int rounds = 0;
-    for (; i + 17 <= to || (i + 16 <= to && i + 16 < dataLength); i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const __m128i isLf = _mm_cmpeq_epi8(v, lf);
-        lanes = _mm_sub_epi8(lanes, isLf);
+    // Line breaks of one chunk of sixteen bytes as a mask: a carriage return is one unless the
+    // byte after it, inside the chunk or just past it, is a line feed.
+    auto breaksAt = [&](int64_t at, __m128i* isLf) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
+        *isLf = _mm_cmpeq_epi8(v, lf);
+        const unsigned lfMask = unsigned(_mm_movemask_epi8(*isLf));
         const unsigned crMask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
-        if (crMask) {
-            const unsigned lfMask = unsigned(_mm_movemask_epi8(isLf));
-            const unsigned following = (lfMask >> 1) | (d[i + 16] == '\n' ? 0x8000u : 0u);
-            n += Popcount16(crMask & ~following & 0xFFFFu);
+        if (!crMask) return lfMask;
+        const bool lfAfter = at + 16 < dataLength && d[at + 16] == kLF;
+        const unsigned following = (lfMask >> 1) | (lfAfter ? 0x8000u : 0u);
+        return lfMask | (crMask & ~following & 0xFFFFu);
+    };
+    int64_t lastChunk = -1;
+    unsigned lastMask = 0;
+    if (to - from > 64) {
+        // Whole chunks: line feeds add up in byte lanes, emptied before they can overflow, and
+        // only the carriage returns that count are added one by one.
+        const __m128i zero = _mm_setzero_si128();
+        __m128i lanes = zero, sums = zero;
+        int rounds = 0;
+        for (; i + 16 <= to; i += 16) {
+            __m128i isLf;
+            const unsigned breaks = breaksAt(i, &isLf);
+            lanes = _mm_sub_epi8(lanes, isLf);
+            if (breaks) {
+                n += Popcount16(breaks & ~unsigned(_mm_movemask_epi8(isLf)));
+                lastChunk = i;
+                lastMask = breaks;
+            }
+            if (++rounds == 255) {
+                sums = _mm_add_epi64(sums, _mm_sad_epu8(lanes, zero));
+                lanes = zero;
+                rounds = 0;
+            }
         }
-        if (++rounds == 255) {
-            sums = _mm_add_epi64(sums, _mm_sad_epu8(lanes, zero));
-            lanes = zero;
-            rounds = 0;
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(lanes, zero));
+        n += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+    }
+    // A short stretch (the gap between two close hits, or the rest of a long one): chunks read
+    // whole while inside the data, each counted by its mask, the last cut to the stretch's end.
+    for (; i < to && i + 16 <= dataLength; i += 16) {
+        __m128i isLf;
+        unsigned breaks = breaksAt(i, &isLf);
+        if (to - i < 16) breaks &= (1u << (to - i)) - 1u;
+        if (breaks) {
+            n += Popcount16(breaks);
+            lastChunk = i;
+            lastMask = breaks;
         }
     }
-    sums = _mm_add_epi64(sums, _mm_sad_epu8(lanes, zero));
-    n += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+    i = std::min(i, to);
+    if (lastMask) *lastBreak = lastChunk + 31 - __builtin_clz(lastMask);
 #endif
-    for (; i < to; ++i) n += (d[i] == kLF) + (d[i] == kCR && (i + 1 >= dataLength || d[i + 1] != kLF));
+    for (; i < to; ++i) {
+        if (d[i] == kLF || (d[i] == kCR && (i + 1 >= dataLength || d[i + 1] != kLF))) {
+            ++n;
+            *lastBreak = i;
+        }
+    }
     return n;
 }
+
+#ifdef __SSE2__
+// The first position in [i, end) whose byte lies in one of N ranges, looking at whole chunks of
+// sixteen only: where fewer are left, the position the caller goes on from. Each range is two
+// vectors, its low end and its span, repeated in every lane.
+template <int N>
+int64_t ScanByteRanges(const uint8_t* d, int64_t i, int64_t end, const uint8_t (*ranges)[16])
+{
+    __m128i low[N], span[N];
+    for (int k = 0; k < N; ++k) {
+        low[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ranges[2 * k]));
+        span[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ranges[2 * k + 1]));
+    }
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= end; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        // In a range when the distance above its low end, saturated past its span, is 0.
+        __m128i hit = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(v, low[0]), span[0]), zero);
+        for (int k = 1; k < N; ++k)
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(v, low[k]), span[k]), zero));
+        const unsigned mask = unsigned(_mm_movemask_epi8(hit));
+        if (mask) return i + __builtin_ctz(mask);
+    }
+    return i;
+}
+#endif
 
 }  // namespace
 
@@ -137,6 +199,7 @@ void TSearcherCore<Ch>::SetExpression(const Str& pattern)
     // Nothing may point into the old chain until SetEndNodes has seen the new one.
     nodes_.clear();
     first_ = last_ = nullptr;
+    singleSet_ = false;
     if (main.empty()) return;
     head_ = Node::BuildChain(main, nullptr, utf8_, matchCase_);
     Node::LinkAlternatives(head_, false);
@@ -342,19 +405,55 @@ void TSearcherCore<Ch>::ComputeStaticEstimates()
     }
     byteTables_.assign(count, {});
     if constexpr (sizeof(Ch) == 1) {
-        if (!utf8_) {
-            for (size_t i = 0; i < count; ++i) {
-                const Node* n = nodes_[i];
-                if (!n->set) continue;
-                auto& table = byteTables_[i];
-                table.assign(256, 0);
-                for (uint32_t b = 0; b < 256; ++b) {
-                    if (n->anyChar)
-                        table[b] = !(n->stopAtLineBreaks && (b == kCR || b == kLF));
-                    else
-                        table[b] = n->HasMember(Fold(b));
-                }
+        for (size_t i = 0; i < count; ++i) {
+            const Node* n = nodes_[i];
+            if (!n->set) continue;
+            auto& table = byteTables_[i];
+            table.assign(256, 0);
+            for (uint32_t b = 0; b < 256; ++b) {
+                if (utf8_ && b >= 0x80)
+                    table[b] = 2;
+                else if (n->anyChar)
+                    table[b] = !(n->stopAtLineBreaks && (b == kCR || b == kLF));
+                else
+                    table[b] = n->HasMember(Fold(b));
             }
+        }
+    }
+    PrepareSingleSet();
+}
+
+template <class Ch>
+void TSearcherCore<Ch>::PrepareSingleSet()
+{
+    singleSet_ = nodes_.size() == 1 && head_->set && head_->kind != '^' && head_->kind != '$';
+    rangeCount_ = 0;
+    if (!singleSet_) return;
+    const Node* p = head_;
+    for (uint32_t u = 0; u < 256; ++u) {
+        if (utf8_ && u >= 0x80) {
+            unitClass_[u] = 2;
+        } else if (p->anyChar) {
+            unitClass_[u] = p->stopAtLineBreaks && (u == kCR || u == kLF || (sizeof(Ch) == 2 && u < 9)) ? 0 : 1;
+        } else {
+            unitClass_[u] = p->HasMember(Fold(u)) ? 1 : 0;
+        }
+    }
+    if constexpr (sizeof(Ch) == 1) {
+        for (uint32_t u = 0; u < 256;) {
+            if (!unitClass_[u]) {
+                ++u;
+                continue;
+            }
+            const uint32_t low = u;
+            while (u < 256 && unitClass_[u]) ++u;
+            if (rangeCount_ == kMaxRanges) {
+                rangeCount_ = 0;  // too many for the vector scan: the table scan serves
+                break;
+            }
+            std::memset(rangeVectors_[2 * rangeCount_], int(low), 16);
+            std::memset(rangeVectors_[2 * rangeCount_ + 1], int(u - 1 - low), 16);
+            ++rangeCount_;
         }
     }
 }
@@ -509,15 +608,29 @@ int TSearcherCore<Ch>::SetCharEndingAt(const Node* p, int64_t i, int64_t lowest)
 template <class Ch>
 void TSearcherCore<Ch>::AppendText(Node* p, int64_t from, int64_t to) const
 {
-    for (int64_t i = from; i < to; ++i) p->matched += Ch(At(i));
+    if (to <= from) return;
+    if constexpr (sizeof(Ch) == 1) {
+        engine_stats::Add(uint64_t(to - from));
+        p->matched.append(reinterpret_cast<const char*>(data_ + from), size_t(to - from));
+    } else {
+        p->matched.reserve(p->matched.size() + size_t(to - from));
+        for (int64_t i = from; i < to; ++i) p->matched += Ch(At(i));
+    }
 }
 
 template <class Ch>
 void TSearcherCore<Ch>::PrependText(Node* p, int64_t from, int64_t to) const
 {
-    Str t;
-    for (int64_t i = from; i < to; ++i) t += Ch(At(i));
-    p->matched.insert(0, t);
+    if (to <= from) return;
+    if constexpr (sizeof(Ch) == 1) {
+        engine_stats::Add(uint64_t(to - from));
+        p->matched.insert(0, reinterpret_cast<const char*>(data_ + from), size_t(to - from));
+    } else {
+        Str t;
+        t.reserve(size_t(to - from));
+        for (int64_t i = from; i < to; ++i) t += Ch(At(i));
+        p->matched.insert(0, t);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -792,29 +905,36 @@ int64_t TSearcherCore<Ch>::NextCandidate(Node* p, int64_t from, int64_t limit)
     return best;
 }
 
-template <class Ch>
-bool TSearcherCore<Ch>::IsSetUnit(const Node* p, int64_t i) const
-{
-    if constexpr (sizeof(Ch) == 1) {
-        if (!utf8_) return byteTables_[size_t(p->index)][data_[i]] != 0;
-    }
-    return SetCharAt(p, i, length_) > 0;
-}
-
 // The first position in [from, end) where the set can take a character; end when none.
 template <class Ch>
 int64_t TSearcherCore<Ch>::NextSetCandidate(const Node* p, int64_t from, int64_t end) const
 {
     int64_t i = from;
     if constexpr (sizeof(Ch) == 1) {
-        if (!utf8_) {
-            const uint8_t* table = byteTables_[size_t(p->index)].data();
-            while (i < end && !table[data_[i]]) ++i;
-            engine_stats::Add(uint64_t(i - from));
-            return i;
+        for (;;) {
+            i = NextSetStop(p, i, end);
+            // In UTF-8 a byte from 0x80 up only stops the table scan: its character decides.
+            if (i >= end || data_[i] < 0x80 || !utf8_) return i;
+            if (!InsideUtf8Char(i) && SetCharAt(p, i, length_) > 0) return i;
+            ++i;
         }
     }
-    while (i < end && (InsideUtf8Char(i) || SetCharAt(p, i, length_) == 0)) ++i;
+    while (i < end && SetCharAt(p, i, length_) == 0) ++i;
+    return i;
+}
+
+// 8-bit text: the first position in [from, end) that the set's table does not rule out, that
+// is a member byte or, in UTF-8, a byte from 0x80 up. Every position passed over is an ASCII
+// byte, a whole character the set does not take.
+template <class Ch>
+int64_t TSearcherCore<Ch>::NextSetStop(const Node* p, int64_t from, int64_t end) const
+{
+    int64_t i = from;
+    if constexpr (sizeof(Ch) == 1) {
+        const uint8_t* table = byteTables_[size_t(p->index)].data();
+        while (i < end && !table[data_[i]]) ++i;
+        engine_stats::Add(uint64_t(i - from));
+    }
     return i;
 }
 
@@ -1067,9 +1187,10 @@ bool TSearcherCore<Ch>::PlaceForward(Node* p, int64_t from, int64_t to)
                     break;
                 }
                 c = d;
-            } else if (!utf8_) {
+            } else if (sizeof(Ch) == 1) {
+                // Each start passed over takes nothing, and none lies inside a character.
                 const int64_t bound = std::min(lastSet ? length_ : to, limit);
-                const int64_t d = NextSetCandidate(p, c, bound);
+                const int64_t d = NextSetStop(p, c, bound);
                 if (d > c) {
                     if (lastSet) to = std::min(to + (d - c), length_);
                     c = d;
@@ -1337,15 +1458,7 @@ void TSearcherCore<Ch>::CountLines(int64_t from, int64_t to)
     int64_t found = 0;
     int64_t lastBreak = -1;
     if constexpr (sizeof(Ch) == 1) {
-        found = CountByteLineBreaks(data_, from, to, dataLength_);
-        if (found > 0) {
-            for (int64_t k = to - 1; k >= from; --k) {
-                if (data_[k] == kLF || (data_[k] == kCR && (k + 1 >= dataLength_ || data_[k + 1] != kLF))) {
-                    lastBreak = k;
-                    break;
-                }
-            }
-        }
+        found = CountByteLineBreaks(data_, from, to, dataLength_, &lastBreak);
     } else {
         int64_t i = from;
 #ifdef __SSE2__
@@ -1385,14 +1498,15 @@ int64_t TSearcherCore<Ch>::Search(uint8_t* data, int64_t units, bool lastBlock, 
 {
     using engine_state::scanPosition;
     using engine_state::windowEnd;
-    ClearStates();
-    ++epoch_;
     data_ = data;
     length_ = dataLength_ = units;
     fileOffset_ = fileOffset;
     lastLinePos_ = lastLinePos;
     lineCount_ = lineCount;
     lineCounted_ = false;
+    if (singleSet_) return SearchSingleSet();
+    ClearStates();
+    ++epoch_;
     if (!head_) return -1;
 
     if (!first_) return -1;
@@ -1524,6 +1638,117 @@ int64_t TSearcherCore<Ch>::Search(uint8_t* data, int64_t units, bool lastBlock, 
     return -1;
 }
 
+// ---------------------------------------------------------------------------------------------
+// A pattern of one set
+//
+// Every attempt the general search makes fails at the set's first start that does not lie
+// inside a character and whose run (to the data's end, at most the maximum) is long enough, or
+// succeeds there; attempts move on one unit at a time, and an attempt refused by an exclusion
+// moves on past the set's run. So the search is: the first such start, each refused one passed
+// over. The line breaks before the match are all counted, as the attempts would count them.
+
+template <class Ch>
+int64_t TSearcherCore<Ch>::NextSingleSetStart(int64_t from) const
+{
+    int64_t i = from;
+    if constexpr (sizeof(Ch) == 1) {
+#ifdef __SSE2__
+        switch (rangeCount_) {
+        case 1: i = ScanByteRanges<1>(data_, i, length_, rangeVectors_); break;
+        case 2: i = ScanByteRanges<2>(data_, i, length_, rangeVectors_); break;
+        case 3: i = ScanByteRanges<3>(data_, i, length_, rangeVectors_); break;
+        case 4: i = ScanByteRanges<4>(data_, i, length_, rangeVectors_); break;
+        default: break;
+        }
+#endif
+        while (i < length_ && !unitClass_[data_[i]]) ++i;
+        engine_stats::Add(uint64_t(std::min(i + 1, length_) - from));
+        return i;
+    } else {
+        for (; i < length_; ++i) {
+            const uint32_t u = At(i);
+            if (u >= 256 || unitClass_[u]) break;
+        }
+        return i;
+    }
+}
+
+template <class Ch>
+int64_t TSearcherCore<Ch>::SingleSetRun(const Node* p, int64_t c, int64_t* chars) const
+{
+    int64_t i = c, n = 0;
+    const int64_t maximum = p->maximum;
+    for (;;) {
+        if constexpr (sizeof(Ch) == 1) {
+            // Members of one byte each: one character per byte.
+            const int64_t stop = std::min(length_, i + (maximum - n));
+            const int64_t runFrom = i;
+            while (i < stop && unitClass_[data_[i]] == 1) ++i;
+            n += i - runFrom;
+        }
+        if (n >= maximum || i >= length_) break;
+        const uint32_t u = sizeof(Ch) == 1 ? uint32_t(data_[i]) : At(i);
+        const int cls = u < 256 ? unitClass_[u] : 2;
+        if (cls == 0) break;
+        if (cls == 1) {
+            ++i;
+        } else {
+            const int k = SetCharAt(p, i, length_);
+            if (k == 0) break;
+            i += k;
+        }
+        ++n;
+    }
+    if constexpr (sizeof(Ch) == 1) engine_stats::Add(uint64_t(i - c) + 1);
+    *chars = n;
+    return i;
+}
+
+template <class Ch>
+int64_t TSearcherCore<Ch>::SearchSingleSet()
+{
+    // Only this search ever changes the node's state, so nothing else needs clearing.
+    Node* p = head_;
+    ClearNode(p);
+    const int64_t wanted = std::max(p->minimum, 1);
+    int64_t c = 0;
+    while (!engine_stats::OverBudget()) {
+        c = NextSingleSetStart(c);
+        if (c >= length_) break;
+        if (utf8_ && data_[c] >= 0x80 && InsideUtf8Char(c)) {
+            ++c;
+            continue;
+        }
+        int64_t chars = 0;
+        const int64_t e = SingleSetRun(p, c, &chars);
+        if (chars == 0) {
+            ++c;
+            continue;
+        }
+        // Every later start inside a run too short is shorter still.
+        if (chars < wanted) {
+            c = e;
+            continue;
+        }
+        p->start = c;
+        p->end = e - 1;
+        p->count = chars;
+        AppendText(p, c, e);
+        if (!exclusions_.empty() && Verify() < 0) {
+            ClearNode(p);
+            c = e;
+            continue;
+        }
+        matchStart_ = c;
+        CountLines(0, c);
+        stateReset_ = false;
+        return e;
+    }
+    CountLines(0, length_);
+    matchStart_ = length_;
+    return -1;
+}
+
 template <class Ch>
 typename TSearcherCore<Ch>::Str TSearcherCore<Ch>::MatchText() const
 {
@@ -1542,6 +1767,18 @@ std::string TSearcherCore<Ch>::MatchBytes() const
         std::string out;
         AppendUtf16Bytes(out, text.data(), text.size(), bigEndian_);
         return out;
+    }
+}
+
+template <class Ch>
+void TSearcherCore<Ch>::MatchBytesTo(std::string& out) const
+{
+    out.clear();
+    for (const Node* n : nodes_) {
+        if constexpr (sizeof(Ch) == 1)
+            out += n->matched;
+        else
+            AppendUtf16Bytes(out, n->matched.data(), n->matched.size(), bigEndian_);
     }
 }
 

@@ -39,6 +39,8 @@ public:
     Str MatchText() const;
     // The same as bytes in the buffer's byte order.
     std::string MatchBytes() const;
+    // The same, into out (its storage is kept).
+    void MatchBytesTo(std::string& out) const;
     // The saturated sum the overlap is taken from, in units, not yet capped.
     int64_t MaxMatchUnits() const;
     // A head "^" goes back to "*" until the next search sets the form it needs.
@@ -74,8 +76,8 @@ private:
     int64_t CountStarts(int64_t from, int64_t to) const;
     void AppendText(Node* p, int64_t from, int64_t to) const;
     void PrependText(Node* p, int64_t from, int64_t to) const;
-    bool IsSetUnit(const Node* p, int64_t i) const;
     int64_t NextSetCandidate(const Node* p, int64_t from, int64_t end) const;
+    int64_t NextSetStop(const Node* p, int64_t from, int64_t end) const;
 
     // Where the nearest placed node before or after p is (null: none).
     Node* PreviousPlaced(const Node* p) const;
@@ -103,6 +105,14 @@ private:
     int64_t GetSkipLength();
     void CountLines(int64_t from, int64_t to);
 
+    // A pattern that is one set and nothing else: the whole search is finding the first start
+    // whose run is long enough, so it goes straight there.
+    void PrepareSingleSet();
+    int64_t SearchSingleSet();
+    int64_t NextSingleSetStart(int64_t from) const;
+    // The end (exclusive) of the run of the single set's characters from c; chars counts them.
+    int64_t SingleSetRun(const Node* p, int64_t c, int64_t* chars) const;
+
     bool utf8_;
     bool matchCase_;
     bool bigEndian_ = false;
@@ -122,8 +132,18 @@ private:
     std::vector<int64_t> curOwn_, curSuffix_;        // valid from validFrom_ to changedUpTo_
     int64_t changedUpTo_ = -1;                       // highest node placed in this attempt
     int64_t validFrom_ = 0;
-    // 8-bit sets: the folded membership of every byte value, per node index.
+    // 8-bit sets: the folded membership of every byte value, per node index; in UTF-8 the bytes
+    // from 0x80 up are 2 (their character decides).
     std::vector<std::vector<uint8_t>> byteTables_;
+    // The single set: per unit value below 256, 0 when it is no member as a whole character, 1
+    // when it is one, 2 when the character it starts must be decoded. Units from 256 up are 2.
+    bool singleSet_ = false;
+    uint8_t unitClass_[256] = {};
+    // The units of class 1 or 2 as at most kMaxRanges byte ranges, for a vector scan (8-bit):
+    // per range its low end, then its span (high less low), each in sixteen bytes.
+    static constexpr int kMaxRanges = 4;
+    int rangeCount_ = 0;
+    uint8_t rangeVectors_[2 * kMaxRanges][16] = {};
 
     std::vector<Node*> touched_;      // nodes whose state this attempt changed
     std::vector<uint64_t> placedBits_;  // the nodes placed in this attempt, by index

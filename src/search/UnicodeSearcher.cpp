@@ -52,7 +52,7 @@ void CUnicodeSearcher::SetExpression(const std::u16string& pattern)
 
 void CUnicodeSearcher::SwapNodeBytes() { m_core.SetBigEndian(true); }
 
-void CUnicodeSearcher::GetMatch(std::string& out) const { out = m_core.MatchBytes(); }
+void CUnicodeSearcher::GetMatch(std::string& out) const { m_core.MatchBytesTo(out); }
 
 void CUnicodeSearcher::GetMatchString(std::u16string& out) const { out = m_core.MatchText(); }
 

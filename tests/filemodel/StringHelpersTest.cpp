@@ -1,4 +1,5 @@
 #include "filemodel/StringHelpers.h"
+#include "platform/Utf.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,77 @@ TEST(TextConversion, WideLengthCountsWhatTheDecoderProduces)
     EXPECT_EQ(GetWideLength("\x3D\xD8\x00\xDE", 4, TextFormUtf16LE), 1);
     EXPECT_EQ(GetWideLength("\xC3\xA9\xFF", 3, TextFormUtf8), 2);
     EXPECT_EQ(GetWideLength("abc", 3, TextFormBinary), 3);
+}
+
+// The conversions decode in pieces and take ASCII eight bytes at a time; whatever stands at a
+// piece's or a word's edge (a sequence, a pair, an invalid byte, a NUL) must decode as it does
+// one character at a time.
+TEST(TextConversion, PieceAndWordEdgesDecodeAsOneCharacterAtATime)
+{
+    const std::string tails[] = {"",          "\xC3\xA9",      "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC3",
+                                 "\xE2\x82",  "\x80\x80",     "\xFF",         "\xED\xA0\x80",     std::string(1, '\0'),
+                                 "\xC3\xA9x", "\xF0\x9F\x98"};
+    std::mt19937 rng(7);
+    for (size_t lead : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 252u, 253u, 254u, 255u, 256u, 257u, 511u}) {
+        for (const std::string& tail : tails) {
+            for (int filler = 0; filler < 3; ++filler) {
+                std::string bytes(lead, 'a');
+                bytes += tail;
+                for (int k = 0; k < 300; ++k) bytes += filler == 0 ? 'b' : char(0x80 + rng() % 0x80);
+                SCOPED_TRACE(testing::Message() << lead << " " << filler);
+
+                // UTF-8: the text up to the first NUL, the count over every byte.
+                std::wstring expected, whole;
+                size_t chars = 0;
+                bool cut = false;
+                for (size_t i = 0; i < bytes.size(); ++chars) {
+                    size_t len;
+                    const char32_t c = DecodeUtf8Char(bytes.data() + i, bytes.size() - i, &len);
+                    if (c == 0) cut = true;
+                    if (!cut) expected += wchar_t(c);
+                    whole += wchar_t(c);
+                    i += len;
+                }
+                // The whole-text conversion keeps NULs; over 512 bytes it decodes into the heap.
+                EXPECT_EQ(Utf8ToWx(bytes.data(), bytes.size()).ToStdWstring(), whole);
+                EXPECT_EQ(CountUtf8Chars(bytes.data(), bytes.size()), chars);
+                wxString out;
+                EXPECT_EQ(BytesToWide(bytes.data(), int64_t(bytes.size()), out, TextFormUtf8), int64_t(chars));
+                EXPECT_EQ(out.ToStdWstring(), expected);
+                EXPECT_EQ(GetWideLength(bytes.data(), int64_t(bytes.size()), TextFormUtf8), int64_t(chars));
+
+                // UTF-16 in both byte orders, the same text as units (lone surrogates kept).
+                const std::u16string units = Utf8ToUtf16(bytes.data(), bytes.size());
+                for (bool bigEndian : {false, true}) {
+                    std::string wide;
+                    AppendUtf16Bytes(wide, units.data(), units.size(), bigEndian);
+                    const int form = bigEndian ? TextFormUtf16BE : TextFormUtf16LE;
+                    wxString w;
+                    EXPECT_EQ(BytesToWide(wide.data(), int64_t(units.size()), w, form), int64_t(wide.size()));
+                    EXPECT_EQ(w, Utf16ToWx(units));
+                    EXPECT_EQ(GetWideLength(wide.data(), int64_t(wide.size()), form),
+                              int64_t(CountUtf16Chars(units.data(), units.size())));
+                }
+            }
+        }
+    }
+}
+
+// A pair whose high unit ends a piece of 256 units, and a high unit there followed by another pair.
+TEST(TextConversion, Utf16PairsAcrossPieceEdges)
+{
+    for (size_t lead : {254u, 255u, 256u}) {
+        for (const std::u16string& tail : {std::u16string(u"\xD83D\xDE00z"), std::u16string(u"\xD83D\xD83D\xDE00"),
+                                           std::u16string(u"\xDE00\xD83Dz"), std::u16string(u"\xD83D")}) {
+            std::u16string units(lead, u'a');
+            units += tail;
+            std::string bytes;
+            AppendUtf16Bytes(bytes, units.data(), units.size(), false);
+            wxString out;
+            BytesToWide(bytes.data(), int64_t(units.size()), out, TextFormUtf16LE);
+            EXPECT_EQ(out, Utf16ToWx(units)) << lead;
+        }
+    }
 }
 
 TEST(TextConversion, InPlaceUtfConversions)

@@ -165,6 +165,30 @@ TEST_F(FileInfoTest, KeepsSizeAndRawWriteTime)
     }
 }
 
+TEST_F(FileInfoTest, AnOpenFileTellsWhatItsPathTells)
+{
+    const std::string path = Make(".hidden", 0640, std::string(5000, 'y'));
+    ASSERT_TRUE(SetFileWriteTime(PathFromBytes(path), timespec{1600000000, 42}));
+    FileInfo byPath, byFd;
+    ASSERT_TRUE(GetFileInfo(PathFromBytes(path), byPath));
+    const int fd = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(GetOpenFileInfo(fd, byFd));
+    close(fd);
+    EXPECT_EQ(byFd.size, byPath.size);
+    EXPECT_EQ(byFd.ino, byPath.ino);
+    EXPECT_EQ(byFd.dev, byPath.dev);
+    EXPECT_EQ(byFd.mode, byPath.mode);
+    EXPECT_EQ(byFd.writeTime.tv_sec, byPath.writeTime.tv_sec);
+    EXPECT_EQ(byFd.writeTime.tv_nsec, byPath.writeTime.tv_nsec);
+    // Without a name nothing marks it hidden; every other bit agrees.
+    EXPECT_EQ(byFd.attributes | FileAttrHidden, byPath.attributes);
+
+    FileInfo none;
+    EXPECT_FALSE(GetOpenFileInfo(-1, none));
+    EXPECT_EQ(none.attributes, uint32_t(FileAttrAbsent));
+}
+
 TEST_F(FileInfoTest, RestoringTheWriteTimeLeavesTheAccessTimeAlone)
 {
     const std::string path = Make("stamp", 0644);
@@ -248,6 +272,12 @@ TEST(FileTimeConversion, UsesTheOffsetInForceAtThatDate)
 
 TEST(FilePathBytes, RoundTripsUtf8Names)
 {
+    // ASCII takes a shorter way than the rest; both must give the same bytes.
+    EXPECT_EQ(PathToBytes(wxT("/usr/src/a b~.c")), "/usr/src/a b~.c");
+    EXPECT_EQ(PathFromBytes("/usr/src/a b~.c"), wxT("/usr/src/a b~.c"));
+    EXPECT_EQ(PathToBytes(wxString::FromUTF8("/ascii/then/\xC3\xA9")), "/ascii/then/\xC3\xA9");
+    EXPECT_EQ(PathFromBytes("/ascii/then/\xC3\xA9"), wxString::FromUTF8("/ascii/then/\xC3\xA9"));
+
     const wxString name = wxString::FromUTF8("/tmp/caf\xC3\xA9 \xF0\x9F\x98\x80.txt");
     const std::string bytes = PathToBytes(name);
     EXPECT_EQ(bytes, "/tmp/caf\xC3\xA9 \xF0\x9F\x98\x80.txt");

@@ -319,4 +319,73 @@ TEST_F(SafeReplaceTest, ReplacesContentFromAnotherFile)
     EXPECT_EQ(Entries(), (std::vector<std::string>{"source.bin", "target.bin"}));
 }
 
+// The source may lie on another file system (the private temporary folder often is one), where
+// the kernel cannot copy between the two: every byte still arrives, from the read position on.
+TEST_F(SafeReplaceTest, WriteFromCopiesTheRestOfAFileFromAnyFileSystem)
+{
+    std::string binary(300000, '\0');
+    for (size_t i = 0; i < binary.size(); ++i)
+        binary[i] = char(i * 13 + i / 251);
+    std::vector<std::string> sources = {Make("source.bin", binary)};
+    char shm[] = "/dev/shm/qm-replace-XXXXXX";
+    const int shmFd = mkstemp(shm);
+    if (shmFd >= 0) {
+        EXPECT_EQ(write(shmFd, binary.data(), binary.size()), ssize_t(binary.size()));
+        close(shmFd);
+        sources.push_back(shm);
+    }
+    for (const std::string& source : sources) {
+        for (const size_t from : {size_t(0), size_t(1), size_t(70000)}) {
+            SCOPED_TRACE(source + " from " + std::to_string(from));
+            const std::string path = Make("target.bin", "old");
+            const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(in, 0);
+            ASSERT_EQ(lseek(in, off_t(from), SEEK_SET), off_t(from));
+            SafeReplace out(PathFromBytes(path));
+            ASSERT_TRUE(out.Write("head", 4));
+            EXPECT_TRUE(out.WriteFrom(in));
+            close(in);
+            ASSERT_TRUE(out.Commit());
+            EXPECT_EQ(Read(path), "head" + binary.substr(from));
+        }
+    }
+    if (shmFd >= 0)
+        unlink(shm);
+}
+
+int g_syncs = 0;
+int g_failWrites = 0;
+
+TEST_F(SafeReplaceTest, ACommitSyncsTheNewContentOnceAndAFailedCopyLeavesTheTarget)
+{
+    const std::string path = Make("target.bin", "old");
+    const std::string source = Make("source.bin", std::string(100000, 'n'));
+    g_syncs = 0;
+    g_failWrites = 0;
+    SetFileStepHook([](FileStep step) {
+        if (step == FileStep::Sync)
+            ++g_syncs;
+        return step == FileStep::Write && g_failWrites ? ENOSPC : 0;
+    });
+    EXPECT_TRUE(ReplaceFileContentFrom(PathFromBytes(path), PathFromBytes(source)));
+    EXPECT_EQ(g_syncs, 1);
+    EXPECT_EQ(Read(path), std::string(100000, 'n'));
+
+    // A hard-linked target is overwritten in place: the temporary file, its only complete copy
+    // meanwhile, is synced first, then the target.
+    ASSERT_EQ(link(path.c_str(), (dir + "/link").c_str()), 0);
+    g_syncs = 0;
+    EXPECT_TRUE(ReplaceFileContentFrom(PathFromBytes(path), PathFromBytes(source)));
+    EXPECT_EQ(g_syncs, 2);
+    ASSERT_EQ(unlink((dir + "/link").c_str()), 0);
+
+    Make("target.bin", "old");
+    g_failWrites = 1;
+    EXPECT_FALSE(ReplaceFileContentFrom(PathFromBytes(path), PathFromBytes(source)));
+    EXPECT_EQ(errno, ENOSPC);
+    SetFileStepHook(nullptr);
+    EXPECT_EQ(Read(path), "old");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"source.bin", "target.bin"}));
+}
+
 } // namespace

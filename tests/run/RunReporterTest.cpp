@@ -96,6 +96,39 @@ TEST(RunReporter, PrefixesAreFormatsOfOneLongOnly)
     EXPECT_EQ(reporter.FormatPrefix(LineHit(7, 0, 0, "x")), "%L00007: ");
 }
 
+// Prefixes are formatted by hand where the format allows; they must read as printf writes them.
+TEST(RunReporter, PrefixesReadAsPrintfWritesThem)
+{
+    const std::string longText(250, 'x');
+    const std::string formats[] = {"%ld",     "%3ld - ", "Offset 0x%-6lx - ", "%05d|",   "%-05d|",  "%-0-8i|",
+                                   "%0x",     "%08X:",   "%u.",               "%12lo",   "%%%3d%%", "a%-3ub",
+                                   "%+5d",    "% d",     "%#x",               "%.4d",    "%7.3lx",  "%lld",
+                                   longText + "%-255ld" + longText, "%255ld" + longText, longText + "%d",
+                                   longText + "%+d" + longText};
+    const long values[] = {0, 1, 7, 42, -5, 999, 1000, 0x7fffffffL, 1234567890123L, -1234567890123L, LONG_MAX, LONG_MIN};
+    CSearchOptions options;
+    CRunReporter reporter;
+    reporter.SetOptions(&options);
+    for (const std::string& format : formats) {
+        wxString normalized;
+        ASSERT_TRUE(CheckLongFormat(format, &normalized)) << format;
+        options.offsetPrefix = wxString(format);
+        for (long value : values) {
+            SCOPED_TRACE(format + " " + std::to_string(value));
+            char expected[1024];
+            std::snprintf(expected, sizeof expected, normalized.utf8_str(), value);
+            CHitLocation offset;
+            offset.byteOffset = value;
+            EXPECT_EQ(reporter.FormatPrefix(offset), wxString(expected));
+            CHitLocation line = LineHit(value, 0, 0, "x");
+            if (value > 0) {
+                options.linePrefix = wxString(format);
+                EXPECT_EQ(reporter.FormatPrefix(line), wxString(expected));
+            }
+        }
+    }
+}
+
 TEST(RunReporter, MergedRowsKeepTheFirstRecordAndSkipHitsBeyondTheShownPart)
 {
     CSearchOptions options;

@@ -68,6 +68,7 @@ TEST(EngineCost, HostileInputsStayLinear)
         {"exact count before a set", "+100[0-9]?", digitRuns},
         {"long exact count before a literal", "+1000[0-9]-", longRuns},
         {"long exact count after a set", "?+1000[0-9]", longRuns},
+        {"exact count of a two-byte letter over runs one shorter", "+100[\xC3\xA9]", letterRuns},
         {"exact count of a two-byte letter before a set", "+100[\xC3\xA9]?", letterRuns},
         {"long exact count of a two-byte letter after a set", "?+1000[\xC3\xA9]", longLetterRuns},
         {"star between a frequent and an absent literal", "a*z", aLine},

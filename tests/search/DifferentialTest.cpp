@@ -27,9 +27,11 @@ RunResult RunReferenceCore(TReferenceCore<Ch>& core, const std::string& bytes, F
         const int64_t start = end - int64_t(match.size());
         result.hits.push_back({CharCount(bytes, start, f), Decode(match, f)});
         result.lines.push_back(lines);
+        result.linePositions.push_back(lastLine);
         u = match.empty() ? end + unit : end;
     }
     result.finalLines = lines;
+    result.finalLinePosition = lastLine;
     return result;
 }
 
@@ -64,6 +66,10 @@ void ExpectSame(const std::string& pattern, const std::string& text, Form f, boo
     EXPECT_EQ(actual.lines, expected.lines) << "pattern " << testing::PrintToString(pattern) << " "
                                             << FormName(f);
     EXPECT_EQ(actual.finalLines, expected.finalLines) << "pattern " << testing::PrintToString(pattern);
+    // Where the last line break lies gives each hit its column.
+    EXPECT_EQ(actual.linePositions, expected.linePositions) << "pattern " << testing::PrintToString(pattern) << " "
+                                                            << FormName(f);
+    EXPECT_EQ(actual.finalLinePosition, expected.finalLinePosition) << "pattern " << testing::PrintToString(pattern);
 }
 
 TEST(EngineDifferential, RandomPatterns)
@@ -129,6 +135,74 @@ TEST(EngineDifferential, SparseLongTexts)
             if (HasFailure()) return;
         }
     }
+}
+
+// A pattern that is one set takes its own way through the data: every kind of set, with and
+// without case, over texts that mix members with characters of two and three bytes (units
+// above 255 in UTF-16), stretches long enough for the vector scan, and, in UTF-8, bytes that
+// start no valid character or cut one short.
+TEST(EngineDifferential, SingleSetPatterns)
+{
+    const char* patterns[] = {"+[0-9]", "[0-9]", "?[0-9]", "*[0-9]", "+3[0-9]", "+2-4[ab]", "+[a-z]", "+[A-Z0-9]",
+                              "+[02468]", "+[a02468\xC3\xA9]", "+[\xC3\xA9]", "+[a\xC3\xA9\xE2\x82\xAC]",
+                              "+[\xC3\x89]", "[]", "+[]", "+2[]", "?", "+", "*", "+[\\r\\n]", "+[ -~]", "+[\\t -~]",
+                              "+[0-9]!(1)", "+[ab]!(+2[a])", "+[0-9]!(2)!(0)", "+5-3[0-9]", "+1000[0-9]",
+                              "+[\xA9]", "+[a\xA9\xC3]"};
+    const char* pieces[] = {"a", "b", "A", "B", "0", "1", "7", "\n", "\r", " ", "\xC3\xA9", "\xC3\x89", "\xE2\x82\xAC",
+                            "x", "xyz ", "\t"};
+    const char* rawPieces[] = {"\xC3", "\xA9", "\xFF", "\xE2\x82", "\x80", "\xF0\x9F\x98\x80"};
+    PatternGenerator gen(31);
+    for (const char* pattern : patterns) {
+        for (int t = 0; t < 20; ++t) {
+            std::string text;
+            const int length = t < 14 ? gen.Pick(40) : 200 + gen.Pick(800);
+            // Long texts keep members rare, so the scan crosses whole vectors without one.
+            const int spread = t < 14 ? 16 : 60;
+            for (int i = 0; i < length; ++i) {
+                const int r = gen.Pick(spread);
+                text += r < 16 ? pieces[r] : r < 40 ? "x" : "y";
+            }
+            for (Form f : AllForms()) {
+                ExpectSame(pattern, text, f, t % 2 == 0, t % 3 != 0, t % 5 == 0 ? 10 : 0);
+                ExpectSame(pattern, text, f, t % 2 != 0, true, 0);
+            }
+            std::string raw;
+            for (int i = 0; i < length; ++i) {
+                const int r = gen.Pick(spread + 6);
+                raw += r < 6 ? rawPieces[r] : r < 22 ? pieces[r - 6] : "x";
+            }
+            ExpectSame(pattern, raw, Form::Utf8, t % 2 == 0, true, 0);
+            ExpectSame(pattern, raw, Form::Ansi, t % 2 != 0, true, 0);
+            if (HasFailure()) return;
+        }
+    }
+}
+
+// Line breaks counted over stretches of every length: many thousands of units without a hit
+// (the counting lanes are emptied every 255 chunks), carriage returns on the last unit of a
+// chunk with or without a line feed after it, and hits close together.
+TEST(EngineDifferential, LineBreaksOverLongStretches)
+{
+    const char* patterns[] = {"zq", "7", "1z", "+[0-9]"};
+    const char* pieces[] = {"\n", "\r", "\r\n", "a", "ab", "abcdefghijklmn", "\xC3\xA9"};
+    PatternGenerator gen(5);
+    for (const char* pattern : patterns) {
+        for (int t = 0; t < 4; ++t) {
+            // The reference takes a long time over a set's long stretches without a member.
+            const bool sparse = t < 2 && pattern[0] != '+';
+            std::string text;
+            while (text.size() < 6000) {
+                text += pieces[gen.Pick(7)];
+                if (gen.Pick(sparse ? 4000 : 40) == 0) text += gen.Pick(2) ? "1z" : "7";
+            }
+            for (Form f : AllForms()) ExpectSame(pattern, text, f, t % 2 == 0, t != 1, 0);
+            if (HasFailure()) return;
+        }
+    }
+    // Every unit a line feed, for longer than the lanes may count without being emptied.
+    const std::string breaks = std::string(5000, '\n') + "7" + std::string(300, '\r');
+    for (const char* pattern : {"zq", "7"})
+        for (Form f : AllForms()) ExpectSame(pattern, breaks, f, true, true, 0);
 }
 
 }  // namespace

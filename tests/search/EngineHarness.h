@@ -107,7 +107,9 @@ inline std::unique_ptr<CSearcher> MakeSearcher(const std::string& pattern, Form 
 struct RunResult {
     std::vector<Hit> hits;
     std::vector<int64_t> lines;  // the line count at each hit
+    std::vector<int64_t> linePositions;  // the offset of the last line break counted, at each hit
     int64_t finalLines = 0;
+    int64_t finalLinePosition = -1;
 };
 
 // Every hit the run would find in one block that is the whole file (or, with lastBlock false, a
@@ -149,10 +151,12 @@ inline RunResult RunSearcher(CSearcher& s, const std::string& bytes, Form f, boo
         }
         result.hits.push_back({CharCount(bytes, start, f), Decode(match, f)});
         result.lines.push_back(lines);
+        result.linePositions.push_back(lastLine);
         u = match.empty() ? end + unit : end;
         if (result.hits.size() > 10000) break;
     }
     result.finalLines = lines;
+    result.finalLinePosition = lastLine;
     return result;
 }
 

@@ -352,7 +352,6 @@ int64_t CSearchReplaceRun::ScanPattern(int64_t length, char* data, int64_t* repl
             m_nextStart = at;
             return hits;
         }
-        StringToWide(match, m_currentSearchText, m_textForm);
         m_lineCountAtHit = m_lineCount;
         m_pageCountAtHit = m_pageCount;
         m_lastLinePosAtHit = m_lastLinePos;
@@ -370,7 +369,9 @@ bool CSearchReplaceRun::HandleHit(char* data, int64_t length, int64_t at, int64_
 {
     ++*hits;
     const bool withoutAsking = (options.promptMode == 1 || options.promptMode == 2) && !m_skipRestOfFile;
-    wxString row;
+    // Kept from hit to hit, so a row's storage is allocated once per run, not once per hit.
+    wxString& row = m_hitRow;
+    row.clear();
     CHitLocation location;
     if (!m_skipRestOfFile) {
         DescribeHit(data, length, at, matchLength, row, location);

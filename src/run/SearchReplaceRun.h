@@ -227,6 +227,8 @@ private:
     uint8_t m_probeEndValues[2] = {};
     bool m_probeVector = false;
     int64_t m_probeLast = 0;
+    // The current hit's row.
+    wxString m_hitRow;
     // The current hit's replacement, built afresh for each hit from the pass's replace bytes.
     std::string m_hitReplaceBytes;
     // The file as the first pass found it on disk: a commit is refused when it changed since.

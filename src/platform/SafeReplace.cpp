@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "platform/FileCopy.h"
 #include "platform/FileInfo.h"
 
 namespace {
@@ -190,34 +191,11 @@ bool SafeReplace::WriteFrom(int fd)
         m_writeFailed = true;
         return Fail(injected);
     }
-    bool inKernel = true;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = -1;
-        if (inKernel) {
-            n = copy_file_range(fd, nullptr, m_fd, nullptr, size_t(1) << 30, 0);
-            // Some file systems copy nothing instead of failing, so the end is confirmed by a
-            // read. Both positions moved by what was copied: reading goes on where it stopped.
-            const bool unsupported =
-                n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP);
-            if (n == 0 || unsupported) {
-                inKernel = false;
-                continue;
-            }
-        } else {
-            n = read(fd, buf, sizeof buf);
-            if (n > 0 && !WriteAllFd(m_fd, buf, size_t(n))) {
-                m_writeFailed = true;
-                return Fail(errno);
-            }
-        }
-        if (n == 0)
-            return true;
-        if (n < 0 && errno != EINTR) {
-            m_writeFailed = true;
-            return Fail(errno);
-        }
+    if (CopyFileBytes(fd, nullptr, m_fd, -1) < 0) {
+        m_writeFailed = true;
+        return Fail(errno);
     }
+    return true;
 }
 
 wxOutputStream& SafeReplace::GetStream()

@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include "filemodel/FileData.h"
 #include "filemodel/StringHelpers.h"
 #include "filemodel/TextFileEncoding.h"
+#include "platform/FileCopy.h"
 #include "platform/FileInfo.h"
 #include "platform/SafeReplace.h"
 #include "platform/TempDir.h"
@@ -171,45 +171,15 @@ bool CSearchReplaceRun::CopySourcePrefix(int64_t count)
         errno = injected;
         return false;
     }
-    const int in = m_source ? m_source->fd() : -1;
-    const int out = m_outputTemp->fd();
-    // The owed bytes are the source's first ones: offsets are explicit, so the source's read
+    // The owed bytes are the source's first ones: the offset is explicit, so the source's read
     // position, where the scan goes on, stays where it is.
-    off64_t from = 0;
-    bool inKernel = true;
-    while (count > 0) {
-        ssize_t n = -1;
-        if (inKernel) {
-            n = ::copy_file_range(in, &from, out, nullptr, size_t(count), 0);
-            // Not every pair of file systems can copy in the kernel; some copy nothing instead
-            // of failing, so a short source is confirmed by reading it.
-            if (n == 0 || (n < 0 && errno != EINTR)) {
-                inKernel = false;
-                continue;
-            }
-        } else {
-            char buf[65536];
-            n = ::pread(in, buf, size_t(std::min<int64_t>(count, int64_t(sizeof buf))), from);
-            if (n > 0) {
-                for (ssize_t done = 0; done < n;) {
-                    const ssize_t w = ::write(out, buf + done, size_t(n - done));
-                    if (w < 0 && errno == EINTR) continue;
-                    if (w <= 0) return false;
-                    done += w;
-                }
-                from += n;
-            }
-        }
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) {
-            // The source is shorter than what was read from it: it changed under the run.
-            errno = EIO;
-            return false;
-        }
-        count -= n;
+    int64_t from = 0;
+    const int64_t copied = CopyFileBytes(m_source ? m_source->fd() : -1, &from, m_outputTemp->fd(), count);
+    if (copied < 0) return false;
+    if (copied < count) {
+        // The source is shorter than what was read from it: it changed under the run.
+        errno = EIO;
+        return false;
     }
     return true;
 }

@@ -8,9 +8,16 @@
 #include <wx/log.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +41,71 @@ bool WantsListOnly(int argc, char** argv)
     return false;
 }
 
+// CTest runs many GUI test programs at once. On one shared display they would take the keyboard
+// focus from each other, so each program gets an X server of its own when Xvfb is at hand.
+class PrivateDisplay {
+public:
+    bool Start()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        m_pid = fork();
+        if (m_pid == 0) {
+            // fds[0] may itself be 3: dup2 then replaces it, so it must not be closed afterwards.
+            if (fds[0] != 3)
+                close(fds[0]);
+            dup2(fds[1], 3);
+            if (fds[1] != 3)
+                close(fds[1]);
+            int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                dup2(null, 1);
+                dup2(null, 2);
+            }
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        if (m_pid < 0) {
+            close(fds[0]);
+            return false;
+        }
+        std::string number;
+        pollfd pfd{fds[0], POLLIN, 0};
+        char c;
+        while (poll(&pfd, 1, 30000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty()) {
+            Stop();
+            return false;
+        }
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        return true;
+    }
+
+    void Stop()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+    }
+
+    ~PrivateDisplay() { Stop(); }
+
+private:
+    pid_t m_pid = -1;
+};
+
+bool HaveXvfb()
+{
+    return std::system("command -v Xvfb >/dev/null 2>&1") == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -42,6 +114,10 @@ int main(int argc, char** argv)
     if (WantsListOnly(argc, argv) || ::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
 
+    PrivateDisplay privateDisplay;
+    const char* shared = std::getenv("QM_SHARED_DISPLAY");
+    if (!(shared && *shared) && HaveXvfb() && !privateDisplay.Start())
+        std::fprintf(stderr, "GUI tests: could not start a private Xvfb; using DISPLAY.\n");
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
         std::fprintf(stderr, "GUI tests need a display: DISPLAY is not set (scripts/test starts Xvfb).\n");
@@ -75,5 +151,6 @@ int main(int argc, char** argv)
     delete wxConfigBase::Set(nullptr);
     wxTheApp->OnExit();
     wxEntryCleanup();
+    privateDisplay.Stop();
     return result;
 }

@@ -19,6 +19,8 @@ struct ProcessTempDir {
         path = pattern;
         setenv("TMPDIR", path.c_str(), 1);
         setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+        // Replace journals too: a test's records are never another test's to recover.
+        setenv("XDG_STATE_HOME", (path + "/state").c_str(), 1);
     }
 
     ~ProcessTempDir()

@@ -1,0 +1,107 @@
+#include "app/DialogEx.h"
+
+#include "app/ApplicationFont.h"
+#include "app/ColorScheme.h"
+
+#include <wx/cshelp.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(wxDialogEx, wxDialog);
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(wxDialogEx, wxDialog)
+    EVT_SIZE(wxDialogEx::OnSizeOrMove)
+    EVT_MOVE(wxDialogEx::OnSizeOrMove)
+    EVT_BUTTON(wxID_ANY, wxDialogEx::OnButton)
+    EVT_CHAR_HOOK(wxDialogEx::OnCharHook)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+bool SendHelpForF1(wxWindow* dialog, const wxKeyEvent& key)
+{
+    if (key.GetKeyCode() != WXK_F1 || key.HasAnyModifiers() || !wxHelpProvider::Get())
+        return false;
+    wxWindow* target = dialog;
+    wxWindow* focus = wxWindow::FindFocus();
+    if (focus && (focus == dialog || dialog->IsDescendant(focus)))
+        target = focus;
+    wxHelpEvent help(wxEVT_HELP, target->GetId(), wxDefaultPosition, wxHelpEvent::Origin_Keyboard);
+    help.SetEventObject(target);
+    target->GetEventHandler()->ProcessEvent(help);
+    return true;
+}
+
+bool wxDialogEx::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                        const wxSize& size, long style, const wxString& name)
+{
+    if (!wxDialog::Create(parent, id, title, pos, size, style, name))
+        return false;
+    ApplyApplicationFont(this);
+    return true;
+}
+
+void wxDialogEx::LoadGeometry(const wxString& key)
+{
+    m_key = key;
+    LoadWindowGeometry(m_geometry, key);
+}
+
+bool wxDialogEx::Show(bool show)
+{
+    const bool resizable = HasFlag(wxRESIZE_BORDER);
+    if (show) {
+        if (m_key.empty() && resizable)
+            LoadGeometry(GetClassInfo()->GetClassName());
+        if (!ColorScheme().UseSystemColours())
+            ColorScheme().ApplyToDialog(this);
+        if (!m_key.empty()) {
+            m_geometry.ApplyTo(this);
+            if (m_geometry.maximized)
+                Maximize();
+        }
+        return wxDialog::Show(true);
+    }
+    const bool result = wxDialog::Show(false);
+    if (resizable)
+        StoreWindowGeometry(m_geometry, m_key);
+    return result;
+}
+
+bool wxDialogEx::Destroy()
+{
+    StoreWindowGeometry(m_geometry, m_key);
+    return wxDialog::Destroy();
+}
+
+void wxDialogEx::RecordGeometry()
+{
+    if (IsShown() && !m_key.empty())
+        m_geometry.FromWindow(this);
+}
+
+void wxDialogEx::OnSizeOrMove(wxSizeEvent& event)
+{
+    RecordGeometry();
+    event.Skip();
+}
+
+void wxDialogEx::OnSizeOrMove(wxMoveEvent& event)
+{
+    RecordGeometry();
+    event.Skip();
+}
+
+void wxDialogEx::OnButton(wxCommandEvent& event)
+{
+    wxHelpProvider* provider = wxHelpProvider::Get();
+    if (event.GetId() == wxID_HELP && provider) {
+        provider->ShowHelp(this);
+        return;
+    }
+    event.Skip();
+}
+
+void wxDialogEx::OnCharHook(wxKeyEvent& event)
+{
+    if (!SendHelpForF1(this, event))
+        event.Skip();
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/config.h>
+#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
@@ -142,7 +143,11 @@ int main(int argc, char** argv)
         wxEntryCleanup();
         return 1;
     }
+    // Messages go to stderr: a log window opened at shutdown would wait for a click that never comes.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     wxLog::SetLogLevel(wxLOG_Warning);
+    // The program registers the image handlers at start; so do the tests.
+    wxInitAllImageHandlers();
     // A stray wxConfigBase::Get() must never create a configuration in the user's folders.
     wxConfigBase::DontCreateOnDemand();
 

@@ -2,9 +2,12 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/intl.h>
+#include <wx/msgdlg.h>
 
 #include <clocale>
 #include <cstring>
+
+#include "platform/RewriteRecovery.h"
 
 class JxApp : public wxApp {
 public:
@@ -15,10 +18,21 @@ public:
             return false;
         auto* frame = new wxFrame(nullptr, wxID_ANY, "Quillmark", wxDefaultPosition, wxSize(900, 600));
         frame->Show();
+        ShowRecoveredRewrites(frame);
         return true;
     }
 
 private:
+    // A replace that died part way is finished before the user works with its files again.
+    static void ShowRecoveredRewrites(wxWindow* parent)
+    {
+        wxString text;
+        for (const RecoveredRewrite& item : RecoverUnfinishedRewrites())
+            text += DescribeRecoveredRewrite(item) + "\n";
+        if (!text.empty())
+            wxMessageBox(text, "Quillmark", wxOK | wxICON_INFORMATION, parent);
+    }
+
     // The toolkit converts non-ASCII text only under a UTF-8 character locale.
     static void EnsureUtf8Locale()
     {

@@ -2,9 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +19,8 @@
 #include "filemodel/FileData.h"
 #include "platform/CaseMap.h"
 #include "platform/FileInfo.h"
+#include "platform/ReplaceJournal.h"
+#include "platform/TempDir.h"
 
 const wxChar ArchiveStreamMasks[] = wxT(";*.tar;*.tgz;*.taz;*.tar.gz;*.tar.z;*.gz");
 
@@ -124,6 +129,20 @@ uint64_t CDirFileDataTraverser::Traverse(const wxString& startPath)
     if (startDir.Last() == wxT('/') || startDir.Last() == wxT('\\'))
         startDir.RemoveLast();
     SetCurrentDir(startDir);
+    // The program's own temporary files are never searched, nor replaced, whatever the masks:
+    // neither the folders they live in nor anything below them.
+    ownTempFolders.clear();
+    char real[PATH_MAX];
+    const std::string startBytes = PathToBytes(startDir);
+    const std::string start =
+        !startBytes.empty() && realpath(startBytes.c_str(), real) ? real : std::string();
+    for (const std::string& own : GetOwnTempFolders()) {
+        if (!start.empty() && (start == own || start.compare(0, own.size() + 1, own + "/") == 0))
+            return 0;
+        struct stat st;
+        if (stat(own.c_str(), &st) == 0)
+            ownTempFolders.emplace_back(uint64_t(st.st_dev), uint64_t(st.st_ino));
+    }
     const uint64_t count = GetFileNames(startDir + FilePathSeparator);
     if (statusBar) {
         SetCurrentDir(startDir);
@@ -149,6 +168,10 @@ uint64_t CDirFileDataTraverser::GetFileNames(const wxString& folderPath)
     std::vector<DirEntry> entries;
     while (const dirent* ent = readdir(dir.get())) {
         if (IsDotOrDotDot(ent->d_name))
+            continue;
+        // A replace's temporary beside its file, or a folder of the program's temporary files.
+        if (IsSiblingTempName(ent->d_name) || ((ent->d_type == DT_DIR || ent->d_type == DT_UNKNOWN) &&
+                                               IsOwnTempFolder(fd, ent->d_name, ent->d_ino)))
             continue;
         DirEntry entry;
         entry.bytes = ent->d_name;
@@ -317,6 +340,20 @@ bool CDirFileDataTraverser::IsPruned(const wxString& dirPath) const
         const bool wholeFolder = (fileMask == wxT("~*") || fileMask == wxT("~*.*")) && dirMask.length() > 2 &&
                                  dirMask[0] == MaskFolderSeparator && dirMask.EndsWith(wxT("/*"));
         if (wholeFolder && MatchMask(wxT("."), wxT("*"), folder, dirMask, anyLevel))
+            return true;
+    }
+    return false;
+}
+
+bool CDirFileDataTraverser::IsOwnTempFolder(int dirfd, const char* name, ino_t ino) const
+{
+    for (const auto& own : ownTempFolders) {
+        if (own.second != uint64_t(ino))
+            continue;
+        // The inode number alone may come from another device.
+        struct stat st;
+        if (fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
+            uint64_t(st.st_dev) == own.first && uint64_t(st.st_ino) == own.second)
             return true;
     }
     return false;

@@ -1,6 +1,10 @@
 #pragma once
+#include <sys/types.h>
+
 #include <atomic>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include <wx/arrstr.h>
 #include <wx/dir.h>
@@ -59,6 +63,8 @@ private:
     // The information of the entry being handed on; false when it is not a readable regular file.
     bool GetCurrentInfo(const wxString& path, FileInfo& info) const;
     CFileData* MakeRecord(const wxString& path, const FileInfo& info, size_t nameLength) const;
+    // Whether a folder entry is one of the program's own folders of temporary files.
+    bool IsOwnTempFolder(int dirfd, const char* name, ino_t ino) const;
 
     bool recurse;
     wxString currentDir;
@@ -84,4 +90,6 @@ private:
     std::atomic<bool> ownCancel{false};
     const DirEntry* currentFind = nullptr;
     wxString relativeFolder; // currentDir below startDir, with "/" at both ends
+    // The program's own folders of temporary files (device, inode): never walked.
+    std::vector<std::pair<uint64_t, uint64_t>> ownTempFolders;
 };

@@ -1,47 +1,27 @@
 #include "platform/SafeReplace.h"
 
 #include <fcntl.h>
-#include <linux/falloc.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/FileCopy.h"
 #include "platform/FileInfo.h"
+#include "platform/InPlaceRewrite.h"
+#include "platform/ReplaceJournal.h"
 
 namespace {
 
 FileStepHook g_fileStepHook = nullptr;
-
-bool WriteAllFd(int fd, const char* data, size_t size, off_t offset = -1)
-{
-    if (const int injected = CheckFileStep(FileStep::Write)) {
-        errno = injected;
-        return false;
-    }
-    while (size > 0) {
-        const ssize_t n = offset < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, offset);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= size_t(n);
-        if (offset >= 0)
-            offset += n;
-    }
-    return true;
-}
+std::atomic<bool> g_namedSiblingsOnly{false};
 
 std::string Resolve(const std::string& path)
 {
@@ -80,34 +60,42 @@ std::string RealTarget(const std::string& target)
     return (realFolder == "/" ? std::string() : realFolder) + "/" + name;
 }
 
-std::string RandomPart()
+// Whether a new file of ours may be given this owner and group.
+bool CanGiveOwner(uid_t uid, gid_t gid)
 {
-    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 gen{std::random_device{}()};
-    std::string s(8, 'x');
-    for (char& c : s)
-        c = alphabet[gen() % (sizeof alphabet - 1)];
-    return s;
+    if (geteuid() == 0)
+        return true;
+    if (uid != geteuid())
+        return false;
+    if (gid == getegid())
+        return true;
+    const int n = getgroups(0, nullptr);
+    if (n <= 0)
+        return false;
+    std::vector<gid_t> groups(static_cast<size_t>(n));
+    const int got = getgroups(n, groups.data());
+    for (int i = 0; i < got; ++i) {
+        if (groups[size_t(i)] == gid)
+            return true;
+    }
+    return false;
 }
 
-void SyncFolderOf(const std::string& path)
+// Gives fd the owner and group of st as far as allowed; true when both are st's now.
+bool TakeOwner(int fd, const struct stat& st)
 {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
+    struct stat mine;
+    if (fstat(fd, &mine) == 0 && mine.st_uid == st.st_uid && mine.st_gid == st.st_gid)
+        return true;
+    if (fchown(fd, st.st_uid, st.st_gid) != 0)
+        (void)fchown(fd, uid_t(-1), st.st_gid);
+    return fstat(fd, &mine) == 0 && mine.st_uid == st.st_uid && mine.st_gid == st.st_gid;
 }
 
-int SyncFd(int fd)
+// What an unnamed temporary gives on a file system (or kernel) without them.
+bool NoUnnamedTemps(int error)
 {
-    if (const int injected = CheckFileStep(FileStep::Sync)) {
-        errno = injected;
-        return -1;
-    }
-    return fsync(fd);
+    return error == EOPNOTSUPP || error == ENOTSUP || error == EISDIR || error == EINVAL;
 }
 
 } // namespace
@@ -122,6 +110,18 @@ int CheckFileStep(FileStep step)
     return g_fileStepHook ? g_fileStepHook(step) : 0;
 }
 
+void SetNamedSiblingTempsOnly(bool named)
+{
+    g_namedSiblingsOnly = named;
+}
+
+SafeReplace::SafeReplace() = default;
+
+SafeReplace::SafeReplace(const wxString& target)
+{
+    Open(target);
+}
+
 SafeReplace::~SafeReplace()
 {
     Discard();
@@ -134,41 +134,83 @@ bool SafeReplace::Fail(int error)
     return false;
 }
 
+bool SafeReplace::FailAndDiscard(int error)
+{
+    Fail(error);
+    Discard();
+    return false;
+}
+
 bool SafeReplace::Open(const wxString& target)
 {
     Discard();
     m_error = 0;
     m_writeFailed = false;
+    m_real.clear();
     m_realPath.clear();
+    m_keptPath.clear();
     const std::string bytes = PathToBytes(target);
     if (bytes.empty())
         return Fail(ENOENT);
     const std::string real = RealTarget(bytes);
     if (real.empty())
         return Fail(errno);
-
     struct stat st;
     const bool exists = stat(real.c_str(), &st) == 0;
-    // An existing file's mode is applied at Commit; until then nobody else may read the new
+    if (exists && !S_ISREG(st.st_mode))
+        return Fail(EINVAL);
+    m_real = real;
+    // A rename would cut the other links off, or hand the file to us: the content goes in place.
+    const bool inPlace = exists && (st.st_nlink > 1 || !CanGiveOwner(st.st_uid, st.st_gid));
+    // An existing file's mode is given at Prepare; until then nobody else may read the new
     // content. A new file gets the default mode (the umask applies) right away.
-    const mode_t mode = exists ? 0600 : 0666;
-    const size_t slash = real.rfind('/');
-    const std::string head = real.substr(0, slash + 1) + ".qm-";
-    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        const std::string name = head + RandomPart() + ".tmp";
-        const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            m_fd = fd;
-            m_tempPath = PathFromBytes(name);
-        } else if (errno != EEXIST) {
-            return Fail(errno);
-        }
+    if (inPlace ? !StartInPlace() : !OpenSibling(FolderOfPath(real), exists ? 0600 : 0666)) {
+        m_real.clear();
+        return false;
     }
-    if (m_fd < 0)
-        return Fail(EEXIST);
     m_realPath = PathFromBytes(real);
     m_file.Attach(m_fd);
     m_stream = std::make_unique<wxFileOutputStream>(m_file);
+    return true;
+}
+
+bool SafeReplace::OpenSibling(const std::string& folder, mode_t mode)
+{
+    if (!g_namedSiblingsOnly) {
+        const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            m_fd = fd;
+            return true;
+        }
+        if (!NoUnnamedTemps(errno))
+            return Fail(errno);
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = NewSiblingTempPath(folder);
+        NoteSiblingTemp(name);
+        const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            // Held while it has this name: a later process removes it only once it is free.
+            (void)flock(fd, LOCK_EX | LOCK_NB);
+            m_fd = fd;
+            m_tempName = name;
+            return true;
+        }
+        const int error = errno;
+        ForgetSiblingTemp();
+        if (error != EEXIST)
+            return Fail(error);
+    }
+    return Fail(EEXIST);
+}
+
+bool SafeReplace::StartInPlace()
+{
+    auto rewrite = std::make_unique<InPlaceRewrite>();
+    if (!rewrite->Create())
+        return Fail(rewrite->Error());
+    m_fd = rewrite->Fd();
+    m_inPlace = std::move(rewrite);
     return true;
 }
 
@@ -176,7 +218,7 @@ bool SafeReplace::Write(const void* data, size_t size)
 {
     if (m_fd < 0)
         return Fail(EBADF);
-    if (!WriteAllFd(m_fd, static_cast<const char*>(data), size)) {
+    if (!WriteFully(m_fd, data, size)) {
         m_writeFailed = true;
         return Fail(errno);
     }
@@ -207,141 +249,181 @@ wxOutputStream& SafeReplace::GetStream()
     return *m_stream;
 }
 
-void SafeReplace::CloseTemp()
+void SafeReplace::CloseSibling()
 {
-    m_stream.reset();
-    if (m_fd >= 0) {
-        m_file.Detach();
-        close(m_fd);
-        m_fd = -1;
+    if (m_fd < 0 || m_inPlace)
+        return;
+    if (!m_tempName.empty()) {
+        // Removed while still held, so no other process can take it for abandoned meanwhile.
+        unlink(m_tempName.c_str());
+        ForgetSiblingTemp();
+        m_tempName.clear();
     }
+    close(m_fd);
+    m_fd = -1;
 }
 
 void SafeReplace::Discard()
 {
-    CloseTemp();
-    if (!m_tempPath.empty()) {
-        const std::string bytes = PathToBytes(m_tempPath);
-        if (!bytes.empty())
-            unlink(bytes.c_str());
-        m_tempPath.clear();
+    m_stream.reset();
+    if (m_fd >= 0)
+        m_file.Detach();
+    if (m_inPlace) {
+        m_inPlace.reset(); // takes its content file and any record with it
+        m_fd = -1;
+    } else {
+        CloseSibling();
     }
+    m_prepared = false;
 }
 
-wxString SafeReplace::DetachTemp()
+bool SafeReplace::MoveContentInPlace()
 {
-    CloseTemp();
-    wxString path;
-    path.swap(m_tempPath);
-    return path;
+    auto rewrite = std::make_unique<InPlaceRewrite>();
+    if (!rewrite->Create()) {
+        errno = rewrite->Error();
+        return false;
+    }
+    int64_t from = 0;
+    if (CopyFileBytes(m_fd, &from, rewrite->Fd(), -1) < 0)
+        return false;
+    m_stream.reset();
+    m_file.Detach();
+    CloseSibling();
+    m_fd = rewrite->Fd();
+    m_inPlace = std::move(rewrite);
+    m_file.Attach(m_fd);
+    return true;
 }
 
-bool SafeReplace::Commit()
+bool SafeReplace::Prepare()
 {
+    if (m_prepared)
+        return true;
     if (m_fd < 0)
         return Fail(EBADF);
     const bool streamFailed = m_stream && m_stream->GetLastError() != wxSTREAM_NO_ERROR;
-    if (m_writeFailed || streamFailed || m_file.Error()) {
-        Fail(EIO);
-        Discard();
-        return false;
+    if (m_writeFailed || streamFailed || m_file.Error())
+        return FailAndDiscard(EIO);
+    struct stat st {};
+    const bool exists = lstat(m_real.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT)
+        return FailAndDiscard(errno);
+    if (exists && !S_ISREG(st.st_mode)) {
+        // It was a regular file (or nothing) when opened; something else stands there now.
+        return FailAndDiscard(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     }
-    // The one sync of the new content. Before a rename it comes after the mode and owner are
-    // set, so it covers them too; before a copy in place it keeps the only complete copy of the
-    // new content while the target is being overwritten.
-    auto syncTemp = [this] {
-        if (SyncFd(m_fd) == 0)
+    // A link made since Open, or an owner the new file could not be given after all.
+    if (!m_inPlace && exists && (st.st_nlink > 1 || !TakeOwner(m_fd, st)) && !MoveContentInPlace())
+        return FailAndDiscard(errno);
+    if (m_inPlace) {
+        if (!exists)
+            return FailAndDiscard(ENOENT);
+        // It is the only complete copy of the new content while the file is overwritten.
+        if (!m_inPlace->Sync())
+            return FailAndDiscard(m_inPlace->Error());
+    } else {
+        // The mode before the rename, so that the file never has another one. After fchown:
+        // changing the owner clears the set-id bits.
+        if (exists && fchmod(m_fd, st.st_mode & 07777) != 0)
+            return FailAndDiscard(errno);
+        // The one sync of the new content; it covers the mode and owner too.
+        if (SyncFile(m_fd) != 0)
+            return FailAndDiscard(errno);
+    }
+    m_targetExisted = exists;
+    m_preparedStat = st;
+    m_prepared = true;
+    return true;
+}
+
+bool SafeReplace::LinkSibling()
+{
+    // Held from the moment it has a name, as a named temporary is.
+    (void)flock(m_fd, LOCK_EX | LOCK_NB);
+    const std::string folder = FolderOfPath(m_real);
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = NewSiblingTempPath(folder);
+        NoteSiblingTemp(name);
+        int rc = linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+        // Without /proc: the kernel's own way, which needs a privilege.
+        if (rc != 0 && errno == ENOENT)
+            rc = linkat(m_fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+        if (rc == 0) {
+            m_tempName = name;
             return true;
-        Fail(errno);
-        Discard();
-        return false;
-    };
-    const std::string real = PathToBytes(m_realPath);
-    struct stat st;
-    if (lstat(real.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) {
-            // It was a regular file (or nothing) when opened; something else stands there now.
-            Fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-            return false;
         }
-        struct stat mine;
-        bool ownerKept = fstat(m_fd, &mine) == 0 && mine.st_uid == st.st_uid && mine.st_gid == st.st_gid;
-        if (!ownerKept) {
-            if (fchown(m_fd, st.st_uid, st.st_gid) != 0)
-                (void)fchown(m_fd, uid_t(-1), st.st_gid);
-            ownerKept = fstat(m_fd, &mine) == 0 && mine.st_uid == st.st_uid && mine.st_gid == st.st_gid;
-        }
-        // A rename would cut the other links off, or hand the file to us; copy in place instead.
-        if (st.st_nlink > 1 || !ownerKept)
-            return syncTemp() && CopyInPlace(st);
-        // After fchown: changing the owner clears the set-id bits.
-        if (fchmod(m_fd, st.st_mode & 07777) != 0) {
-            Fail(errno);
-            Discard();
-            return false;
-        }
-    } else if (errno != ENOENT) {
-        return Fail(errno);
-    }
-    if (!syncTemp())
-        return false;
-    const std::string temp = PathToBytes(m_tempPath);
-    CloseTemp();
-    const int injected = CheckFileStep(FileStep::Rename);
-    if (injected != 0 || rename(temp.c_str(), real.c_str()) != 0)
-        return Fail(injected ? injected : errno); // the new content stays in the temporary file
-    m_tempPath.clear();
-    SyncFolderOf(real);
-    return true;
-}
-
-bool SafeReplace::CopyInPlace(const struct stat& target)
-{
-    const std::string real = PathToBytes(m_realPath);
-    struct stat mine;
-    if (fstat(m_fd, &mine) != 0)
-        return Fail(errno);
-    const int out = open(real.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (out < 0)
-        return Fail(errno);
-    struct stat outSt;
-    if (fstat(out, &outSt) != 0 || outSt.st_ino != target.st_ino || outSt.st_dev != target.st_dev) {
-        close(out);
-        return Fail(EAGAIN);
-    }
-    // Reserve the room first, so that a full disk is found before the first byte is overwritten.
-    if (mine.st_size > outSt.st_size && fallocate(out, FALLOC_FL_KEEP_SIZE, 0, mine.st_size) != 0 &&
-        errno == ENOSPC) {
         const int error = errno;
-        close(out);
-        return Fail(error);
-    }
-    char buf[65536];
-    off_t offset = 0;
-    bool ok = true;
-    while (ok) {
-        const ssize_t n = pread(m_fd, buf, sizeof buf, offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
+        ForgetSiblingTemp();
+        if (error != EEXIST) {
+            errno = error;
+            return false;
         }
-        ok = WriteAllFd(out, buf, size_t(n), offset);
-        offset += n;
     }
-    ok = ok && ftruncate(out, mine.st_size) == 0 && SyncFd(out) == 0;
-    const int error = ok ? 0 : errno;
-    if (close(out) != 0 && ok)
-        return Fail(errno);
-    if (!ok)
-        return Fail(error); // the complete new content is still in the temporary file
+    errno = EEXIST;
+    return false;
+}
+
+bool SafeReplace::Finish()
+{
+    if (!m_prepared)
+        return Fail(EINVAL);
+    if (m_inPlace) {
+        const bool ok = m_inPlace->Apply(m_real, m_preparedStat);
+        if (!ok) {
+            Fail(m_inPlace->Error());
+            m_keptPath = m_inPlace->KeptPath().empty() ? wxString() : PathFromBytes(m_inPlace->KeptPath());
+        }
+        Discard();
+        return ok;
+    }
+    struct stat st;
+    const bool exists = lstat(m_real.c_str(), &st) == 0;
+    const struct stat& was = m_preparedStat;
+    // The mode and owner were taken from the file as Prepare found it.
+    if (exists != m_targetExisted ||
+        (exists && (st.st_dev != was.st_dev || st.st_ino != was.st_ino || st.st_nlink != was.st_nlink ||
+                    st.st_uid != was.st_uid || st.st_gid != was.st_gid)))
+        return FailAndDiscard(EAGAIN);
+    if (const int injected = CheckFileStep(FileStep::Rename))
+        return FailAndDiscard(injected);
+    if (m_tempName.empty() && !LinkSibling())
+        return FailAndDiscard(errno);
+    if (rename(m_tempName.c_str(), m_real.c_str()) != 0)
+        return FailAndDiscard(errno);
+    // The name is the target's now: nothing to remove.
+    m_tempName.clear();
+    ForgetSiblingTemp();
     Discard();
+    SyncFolder(FolderOfPath(m_real));
     return true;
 }
 
-bool ReplaceFileContentFrom(const wxString& target, const wxString& source)
+bool CanReplaceFileContent(const wxString& target)
 {
+    const std::string bytes = PathToBytes(target);
+    const std::string real = bytes.empty() ? std::string() : RealTarget(bytes);
+    if (real.empty())
+        return false;
+    const std::string folder = FolderOfPath(real);
+    struct stat st;
+    if (stat(real.c_str(), &st) != 0)
+        return faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
+    if (st.st_nlink > 1 || !CanGiveOwner(st.st_uid, st.st_gid))
+        return faccessat(AT_FDCWD, real.c_str(), W_OK, AT_EACCESS) == 0 || st.st_uid == geteuid();
+    return faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool ReplaceFileContentFrom(const wxString& target, const wxString& source, wxString* kept)
+{
+    if (kept)
+        kept->clear();
     const std::string src = PathToBytes(source);
     const int in = src.empty() ? -1 : open(src.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
@@ -351,6 +433,8 @@ bool ReplaceFileContentFrom(const wxString& target, const wxString& source)
     close(in);
     if (ok && out.Commit())
         return true;
+    if (kept)
+        *kept = out.GetKeptPath();
     errno = out.GetError() ? out.GetError() : EIO;
     return false;
 }

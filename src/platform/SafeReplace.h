@@ -1,4 +1,5 @@
 #pragma once
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -8,25 +9,36 @@
 #include <wx/string.h>
 #include <wx/wfstream.h>
 
-// Replaces a file's whole content so that at every moment the file holds either its complete old
-// or its complete new content. The new content goes to a sibling temporary file in the target's
-// folder; Commit() gives it the original's mode (and owner when possible), syncs it and renames
-// it over the target. A symlink is resolved first: the link stays and its target is replaced. A
-// file with several hard links, or one whose owner could not be kept, is rewritten in place, but
-// only once the complete new content exists. On any failure the original stays as it was.
+class InPlaceRewrite;
+
+// Replaces a file's whole content so that at every moment, whenever the process dies, the file
+// holds either its complete old or its complete new content, with its own mode and owner.
+//
+// Mostly the new content goes to an unnamed temporary file in the target's folder, gets the
+// original's mode and owner, is synced, and is linked in under a temporary name and renamed over
+// the target; where the file system has no unnamed files, a named hidden temporary held under a
+// lock stands in, which a later process removes should this one die. A symlink is resolved
+// first: the link stays and its target is replaced.
+//
+// A file with several hard links, or one whose owner a new file could not be given, is rewritten
+// in place instead: the complete new content is made durable in the replace journal and a
+// durable intent record written before the first byte of the file changes, so that the next
+// process finishes the copy should this one die (RecoverUnfinishedRewrites). On any failure the
+// original stays as it was; when a failure comes after the rewrite in place had begun, the
+// complete new content is kept for the user (GetKeptPath).
 //
 //     SafeReplace out(path);
 //     if (!out.IsOpened() || !out.Write(data, size) || !out.Commit()) report(out.GetError());
 class SafeReplace {
 public:
-    SafeReplace() = default;
-    explicit SafeReplace(const wxString& target) { Open(target); }
+    SafeReplace();
+    explicit SafeReplace(const wxString& target);
     ~SafeReplace(); // discards whatever was not committed
     SafeReplace(const SafeReplace&) = delete;
     SafeReplace& operator=(const SafeReplace&) = delete;
 
-    // Opens the sibling temporary file for target. The target need not exist yet (it is then
-    // created with the default mode at Commit); a dangling symlink is refused.
+    // Opens the temporary file for target. The target need not exist yet (it is then created
+    // with the default mode, the umask applying); a dangling symlink is refused.
     bool Open(const wxString& target);
     bool IsOpened() const { return m_fd >= 0; }
 
@@ -36,47 +48,71 @@ public:
     // it when the two file systems allow.
     bool WriteFrom(int fd);
     // A stream over the temporary file for callers that write through wx streams; valid while
-    // opened. Its errors count at Commit.
+    // opened. Its errors count at Prepare.
     wxOutputStream& GetStream();
 
-    // Puts the new content in place. On failure the target is unchanged; when the failure came
-    // after the new content was complete (the rename or the in-place copy), the temporary file
-    // stays at GetTempPath() until Discard() or destruction, and DetachTemp() keeps it for good.
-    bool Commit();
+    // Commit in two steps, for callers that have other work to do between them. Prepare checks
+    // that the new content is complete, gives it the original's mode and owner and syncs it;
+    // Finish puts it in place. On failure the new content is discarded and the target left as
+    // it was, unless a rewrite in place failed part way (GetKeptPath).
+    bool Prepare();
+    bool Finish();
+    bool Commit() { return Prepare() && Finish(); }
     void Discard();
-    // Gives up the temporary file: it is closed and no longer deleted. Returns its path.
-    wxString DetachTemp();
 
     // The resolved path that is replaced (a symlink's target).
     const wxString& GetRealPath() const { return m_realPath; }
-    const wxString& GetTempPath() const { return m_tempPath; }
+    // Whether the content goes in by a rewrite in place (decided at Open, settled at Prepare).
+    bool IsInPlace() const { return m_inPlace != nullptr; }
+    // After a rewrite in place failed part way: where the complete new content is kept.
+    const wxString& GetKeptPath() const { return m_keptPath; }
     // errno of the first failure, 0 when none.
     int GetError() const { return m_error; }
 
 private:
     bool Fail(int error);
-    bool CopyInPlace(const struct stat& target);
-    void CloseTemp();
+    bool FailAndDiscard(int error);
+    bool OpenSibling(const std::string& folder, mode_t mode);
+    bool StartInPlace();
+    bool MoveContentInPlace();
+    bool LinkSibling();
+    void CloseSibling();
 
-    int m_fd = -1;
+    int m_fd = -1; // the new content: the sibling temporary, or the in-place rewrite's file
     int m_error = 0;
     bool m_writeFailed = false;
-    bool m_keepTemp = false;
+    bool m_prepared = false;
+    bool m_targetExisted = false;
+    struct stat m_preparedStat {};
+    std::string m_real;     // raw bytes
+    std::string m_tempName; // the sibling temporary's name, while it has one
     wxString m_realPath;
-    wxString m_tempPath;
+    wxString m_keptPath;
+    std::unique_ptr<InPlaceRewrite> m_inPlace;
     wxFile m_file;
     std::unique_ptr<wxFileOutputStream> m_stream;
 };
 
 // A test seam for failure injection: when a hook is set, each write, sync and rename of a
-// replace (and of the callers that ask CheckFileStep) asks it first; a nonzero result fails that
-// step with the returned errno. Null (the default) lets every step through.
-enum class FileStep { Write, Sync, Rename };
+// replace (and of the callers that ask CheckFileStep, such as the run's block reads and seeks)
+// asks it first; a nonzero result fails that step with the returned errno. Null (the default)
+// lets every step through.
+enum class FileStep { Write, Sync, Rename, Read, Seek };
 using FileStepHook = int (*)(FileStep step);
 void SetFileStepHook(FileStepHook hook);
 // 0, or the errno the hook injects for this step.
 int CheckFileStep(FileStep step);
 
+// A test seam: behave as on a file system without unnamed temporary files, so that every
+// replace by rename goes through a named temporary.
+void SetNamedSiblingTempsOnly(bool named);
+
+// Whether target's content can be replaced the way SafeReplace would: by a rename, which needs
+// its folder writable, or in place, which needs the file writable (a file of the caller's own
+// that is not gets the owner's write bit for the rewrite, and its mode back after). The file's
+// own mode is never changed for a rename. False with errno set.
+bool CanReplaceFileContent(const wxString& target);
+
 // Replaces target's whole content by source's content (the safe way above). False with the
-// target unchanged on failure; errno tells why.
-bool ReplaceFileContentFrom(const wxString& target, const wxString& source);
+// target unchanged on failure; errno tells why. kept receives GetKeptPath() of a failure.
+bool ReplaceFileContentFrom(const wxString& target, const wxString& source, wxString* kept = nullptr);

@@ -22,7 +22,12 @@ uint64_t AddArchiveMembers(CRunReporter& reporter, const wxString& masks, CFileA
     ParseMaskList(masks, fileMasks, dirMasks, levels);
     const bool filterActive = filter && filter->IsActive();
     wxString extractionFolder = reporter.GetOptions() ? reporter.GetOptions()->extractionFolder : wxString();
-    if (extractionFolder.empty()) extractionFolder = GetPrivateTempDir();
+    // The default folder is every process's of the user: the copies go into this process's own
+    // folder inside it, which a later process clears should this one die.
+    if (extractionFolder.empty() || extractionFolder == GetPrivateTempDir()) {
+        const wxString own = GetProcessTempDir();
+        extractionFolder = own.empty() ? GetPrivateTempDir() : own;
+    }
 
     wxLogNull quiet;  // an unreadable archive simply adds no members
     uint64_t total = 0;

@@ -10,6 +10,7 @@
 #include <wx/log.h>
 
 #include "filemodel/FileData.h"
+#include "platform/CreateParentDirectories.h"
 #include "platform/FileInfo.h"
 #include "platform/SafeReplace.h"
 #include "run/RunReporter.h"
@@ -137,8 +138,7 @@ bool CRunReporter::BackupFile(const CFileData* file, const wxString& tempPath)
     const std::string targetBytes = PathToBytes(target);
     if (targetBytes.empty() || m_backupTargets.count(targetBytes)) return false;
 
-    const wxString folder = wxFileName(target).GetPath();
-    if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) return false;
+    if (!CreateParentDirectories(target)) return false;
     ClearSpecialAttributes(target);
 
     FileInfo original;

@@ -92,7 +92,7 @@ bool CSearchReplaceRun::OpenFile(int pass, const wxString& path)
     if (pass != 0 && m_source) {
         // A replace pass that changed nothing left no output: the next one reads the same input.
         if (!m_replaceMode || !m_outputTempExists) {
-            if (m_source->Seek(0) == wxInvalidOffset) {
+            if (CheckFileStep(FileStep::Seek) != 0 || m_source->Seek(0) == wxInvalidOffset) {
                 ReportError(_("Error seeking in file"));
                 return false;
             }
@@ -125,6 +125,10 @@ bool CSearchReplaceRun::OpenFile(int pass, const wxString& path)
         // Taken from the descriptor: the file opened is the one read, and no path is looked up again.
         FileInfo opened;
         const bool known = GetOpenFileInfo(m_source->fd(), opened);
+        if (known && m_identifyAtOpen && SkipsOpenedFile(opened)) {
+            m_source.reset();
+            return false;
+        }
         if (known) m_currentFile->size = opened.size;
         m_readInfoValid = m_replaceMode && known;
         if (m_readInfoValid) m_readInfo = opened;
@@ -194,7 +198,8 @@ void CSearchReplaceRun::TakeNewestPassOutput()
 char* CSearchReplaceRun::ReadBlock(char* buffer, int64_t* count)
 {
     wxLogNull quiet;
-    const ssize_t got = m_source->Read(buffer, size_t(m_blockSize));
+    const ssize_t got =
+        CheckFileStep(FileStep::Read) != 0 ? wxInvalidOffset : m_source->Read(buffer, size_t(m_blockSize));
     if (got == wxInvalidOffset) {
         ReportError(_("Error reading file"));
         *count = 0;
@@ -392,9 +397,12 @@ CSearchReplaceRun::PassOutcome CSearchReplaceRun::RunPass(int repeatNumber)
             m_lineCharsBeforeBlock += GetWideLength(data, newStart, m_textForm);
         }
         const int64_t keep = count - newStart;
-        if (keep > 0 && m_source->Seek(-keep, wxFromCurrent) == wxInvalidOffset) {
+        if (keep > 0 &&
+            (CheckFileStep(FileStep::Seek) != 0 || m_source->Seek(-keep, wxFromCurrent) == wxInvalidOffset)) {
             ReportError(_("Error seeking in file"));
-            return PassEnded;
+            // A search keeps what it found so far. A replace pass that cannot read on has not
+            // produced the file's whole new content, so nothing of this file may be committed.
+            return m_replaceMode ? PassFailed : PassEnded;
         }
         m_bytesDone = newFileStart;
         m_context = m_nextStart - newStart;

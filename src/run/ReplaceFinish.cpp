@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <optional>
 
 #include <wx/defs.h>
 #include <wx/intl.h>
@@ -11,8 +10,8 @@
 #include "filemodel/FileData.h"
 #include "filemodel/TextForm.h"
 #include "platform/FileInfo.h"
+#include "platform/RewriteRecovery.h"
 #include "platform/SafeReplace.h"
-#include "platform/TempDir.h"
 #include "run/RunInterfaces.h"
 #include "run/RunReporter.h"
 #include "run/SearchReplaceRun.h"
@@ -91,13 +90,6 @@ CSearchReplaceRun::FinishOutcome CSearchReplaceRun::FinishReplacedFile(size_t in
         return FinishSkipped;
     }
 
-    // The mode is put back on every way out once it was changed.
-    std::optional<mode_t> savedMode;
-    auto restoreMode = [&] {
-        if (savedMode && !RestoreFileMode(file->GetFullPath(), savedMode))
-            ReportError(_("Could not restore the file's permissions"));
-        savedMode.reset();
-    };
     if (!file->IsNormalFile()) {
         if (!m_noReadOnlyQuestion) {
             const int answer = Ask(IRunPrompts::ReadOnly, _("File is Read-Only, System or Hidden.\nReplace anyway?"));
@@ -108,12 +100,11 @@ CSearchReplaceRun::FinishOutcome CSearchReplaceRun::FinishReplacedFile(size_t in
             }
             m_noReadOnlyQuestion = true;
         }
-        FileInfo info;
-        if (GetFileInfo(file->GetFullPath(), info)) savedMode = info.mode;
-        const bool normal = file->SetNormalAttribute();
-        if (!normal || ::access(PathToBytes(file->GetFullPath()).c_str(), W_OK) != 0) {
+        // The file's own mode is not touched: the new content gets it before it takes the
+        // file's place, so a run that dies never leaves a read-only file writable. What the
+        // commit needs is the folder (a rename) or the file (a rewrite in place).
+        if (!member && !CanReplaceFileContent(file->GetFullPath())) {
             ReportError(_("Error writing (another app may own it) file"));
-            restoreMode();
             return FinishSkipped;
         }
     }
@@ -124,7 +115,6 @@ CSearchReplaceRun::FinishOutcome CSearchReplaceRun::FinishReplacedFile(size_t in
                                  "that produced it may not be able to read it.  Do you wish to continue anyway?"));
         if (answer != wxYES) {
             if (answer == wxCANCEL) m_stop = true;
-            restoreMode();
             return FinishSkipped;
         }
         m_noBinaryQuestion = true;
@@ -139,14 +129,9 @@ CSearchReplaceRun::FinishOutcome CSearchReplaceRun::FinishReplacedFile(size_t in
     // Committing over another program's edit would throw that edit away.
     if (ChangedSinceRead(file)) {
         ReportError(_("The file was changed by another program during the replace"));
-        restoreMode();
         return FinishSkipped;
     }
-    if (!CommitReplacedFile(file)) {
-        restoreMode();
-        return FinishSkipped;
-    }
-    restoreMode();
+    if (!CommitReplacedFile(file)) return FinishSkipped;
     file->size = uint64_t(int64_t(file->size) - m_bytesRemoved);
     CountReplacedFile(false);
     if (options.keepFileTime && file->lastWriteStamp && !SetFileWriteTime(file->GetFullPath(), *file->lastWriteStamp))
@@ -157,22 +142,21 @@ CSearchReplaceRun::FinishOutcome CSearchReplaceRun::FinishReplacedFile(size_t in
 
 bool CSearchReplaceRun::CommitReplacedFile(CFileData* file)
 {
-    if (ReplaceFileContentFrom(file->GetFullPath(), m_outputTempPath)) return true;
+    wxString kept;
+    if (ReplaceFileContentFrom(file->GetFullPath(), m_outputTempPath, &kept)) return true;
     const int error = errno;
     wxString text = _("Error writing (another app may own it) file");
     if (error != 0) text += " (" + wxString(std::strerror(error)) + ")";
-    // A failed rename leaves the file as it was. A failed rewrite in place (a hard-linked file)
-    // may have changed it part way: the new content is then kept for the user.
-    FileInfo now;
-    if (!GetFileInfo(file->GetFullPath(), now) || !SameFileState(now, m_readInfo)) {
-        const wxString kept = CreateTempFile("jx-kept-");
-        if (!kept.empty() && ::rename(PathToBytes(m_outputTempPath).c_str(), PathToBytes(kept).c_str()) == 0) {
-            m_outputTempExists = false;
-            text += "\r\n" + wxString::Format(_("The new content is kept in %s"), kept);
-        }
-    }
+    // A failed rename leaves the file as it was. A rewrite in place (a hard-linked file) that
+    // failed part way has kept the complete new content for the user.
+    if (!kept.empty()) text += "\r\n" + wxString::Format(_("The new content is kept in %s"), kept);
     ReportError(text);
     return false;
+}
+
+void CSearchReplaceRun::RecoverInterruptedReplaces()
+{
+    for (const RecoveredRewrite& item : RecoverUnfinishedRewrites()) ReportMessage(DescribeRecoveredRewrite(item));
 }
 
 bool CSearchReplaceRun::AskAddText(bool append)

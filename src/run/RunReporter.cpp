@@ -9,13 +9,13 @@
 
 #include <wx/archive.h>
 #include <wx/event.h>
-#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 
 #include "filemodel/EncodedFileWriter.h"
 #include "filemodel/FileArray.h"
 #include "filemodel/FileData.h"
+#include "platform/CreateParentDirectories.h"
 #include "platform/FileInfo.h"
 #include "run/HitLocation.h"
 #include "run/JxGuiInterface.h"
@@ -51,14 +51,6 @@ bool ListHoldsFile(const CFileArray* files, const wxString& path)
         if (file && RealPath(file->GetFullPath()) == target) return true;
     }
     return false;
-}
-
-bool CreateParentFolders(const wxString& path)
-{
-    if (path.empty()) return false;
-    const wxString folder = wxFileName(path).GetPath();
-    if (folder.empty() || wxFileName::DirExists(folder)) return true;
-    return wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
 }
 
 // The caption with name in place of its "%s", as wxString::Format writes it, without parsing
@@ -113,7 +105,7 @@ void CRunReporter::Begin(const CFileArray* files, uint64_t total, bool threaded)
     bool outputFailed = false;
     if (!outputPath.empty() && !ListHoldsFile(files, outputPath)) {
         wxLogNull quiet;  // the failure is reported as a row
-        CreateParentFolders(outputPath);
+        CreateParentDirectories(outputPath);
         m_outputFile = std::make_unique<CEncodedFileWriter>(outputPath, m_options->appendToOutputFile,
                                                             TextFileEncoding(m_options->outputEncoding));
         if (!m_outputFile->IsOpened()) {

@@ -6,6 +6,7 @@
 #include <wx/filename.h>
 #include <wx/translation.h>
 
+#include "platform/AnsiCodePage.h"
 #include "platform/TempDir.h"
 
 namespace {
@@ -59,6 +60,20 @@ void ReadPrefix(wxConfigBase* config, const char* key, wxString& field, const wc
     } else {
         field = wxGetTranslation(fallback);
     }
+}
+
+// The code page decides how every unmarked 8-bit text is read and written, so it is put in force
+// when the options are read, before any run. A setting the program cannot use falls back to the
+// default rather than leaving whichever page happened to be in force.
+bool ApplyAnsiCodePage(wxConfigBase* config)
+{
+    wxString name;
+    if (!config->Read(OptionKeys::AnsiCodePageSetting, &name)) return true;
+    name.Trim(true).Trim(false);
+    if (name.empty()) name = AnsiCodePage::kDefaultName;
+    if (AnsiCodePage::Select(name)) return true;
+    AnsiCodePage::Select(AnsiCodePage::kDefaultName);
+    return false;
 }
 
 }  // namespace
@@ -205,7 +220,7 @@ CSearchOptions& CSearchOptions::Assign(const CSearchOptions& other)
     return *this;
 }
 
-void CSearchOptions::TransferConfig(wxConfigBase* config, bool write)
+bool CSearchOptions::TransferConfig(wxConfigBase* config, bool write)
 {
     filter.TransferConfig(config, write);
     if (write) {
@@ -214,7 +229,7 @@ void CSearchOptions::TransferConfig(wxConfigBase* config, bool write)
         config->Write(OptionKeys::NumBuffersToProcess, long(buffersPerFile));
         config->Write(OptionKeys::UnzipDir, extractionFolder);
         config->Write(OptionKeys::TextAsUtf8, textAsUtf8);
-        return;
+        return true;
     }
 
     ReadBool(config, OptionKeys::SearchSubdir, searchSubfolders);
@@ -265,4 +280,5 @@ void CSearchOptions::TransferConfig(wxConfigBase* config, bool write)
     extractionFolder = config->Read(OptionKeys::UnzipDir, wxString());
     ReadBool(config, OptionKeys::TextAsUtf8, textAsUtf8);
     if (extractionFolder.empty()) extractionFolder = DefaultExtractionFolder();
+    return ApplyAnsiCodePage(config);
 }

@@ -42,6 +42,8 @@ constexpr const char* BufferSize = "Buffer Size";
 constexpr const char* NumBuffersToProcess = "Num Buffers To Process";
 constexpr const char* OutputEncoding = "Output Encoding";
 constexpr const char* TextAsUtf8 = "Text as UTF8";
+// Read with the run options, kept by no field: it sets the program's one 8-bit code page.
+constexpr const char* AnsiCodePageSetting = "ANSI Code Page";
 }  // namespace OptionKeys
 
 // Limits the record keeps its values in when it reads them.
@@ -74,7 +76,11 @@ public:
     // in steps of 4, the pattern size at most half of it, the display characters in
     // [2, 1000000], the prefixes to one integer conversion of a long, the enumerations to
     // their ranges (out of range: the default).
-    void TransferConfig(wxConfigBase* config, bool write);
+    // Reading also puts the "ANSI Code Page" setting in force when it is there (empty means
+    // Windows-1252). Returns false when that setting names a charset the program cannot use (not
+    // known, or not single-byte and ASCII-compatible): Windows-1252 is then in force. Writing
+    // always returns true.
+    bool TransferConfig(wxConfigBase* config, bool write);
 
     wxString beforeHit;          // "Before Hit"
     wxString afterHit;           // "After Hit"

@@ -54,6 +54,8 @@ void CSearchReplaceRun::Run(bool replace)
     ClearParseError();
     m_replaceMode = replace;
     m_stop = false;
+    // Before any file is read: a file left half rewritten is whole again first.
+    if (replace) RecoverInterruptedReplaces();
     // A pair may have been changed since the last run.
     m_prepared = PreparedLiteral();
 
@@ -82,16 +84,30 @@ void CSearchReplaceRun::Run(bool replace)
     if (ready && !m_stop) {
         m_restInDirectory.clear();
         m_skipRestInDirectory = m_replaceAllRemaining = false;
+        if (m_files) m_processed.Begin(*m_files);
         const size_t count = m_files ? m_files->size() : 0;
         for (size_t i = 0; i < count; ++i) {
             CFileData* file = (*m_files)[i];
             if (!file) continue;
             m_currentFile = file;
             BeginFile(i);
+            m_nameSkip = NameSkip::None;
+            // A member reached again is known before it is extracted again.
+            const bool member = !file->GetArchivePath().empty();
+            if (member && SkipAsSameFile(m_processed.ClaimMember(file))) {
+                ReportSkippedName(i);
+                continue;
+            }
             // A member whose extraction failed is never searched or written back in part.
             const bool prepared = PrepareFile(file);
-            ++m_filesSearched;
             m_hasContentPath = !file->contentPath.empty();
+            // A PDF is known by the PDF itself, not by the text file it is searched through.
+            if (prepared && !member && m_hasContentPath && SkipAsSameFile(m_processed.ClaimPath(file))) {
+                ReportSkippedName(i);
+                continue;
+            }
+            m_identifyAtOpen = !member && !m_hasContentPath;
+            ++m_filesSearched;
             if (!prepared) {
                 ReportError(_("Error opening "));
                 ReportFileDone(i, 0, 0);
@@ -136,6 +152,7 @@ void CSearchReplaceRun::Run(bool replace)
 
         FinishPendingArchive();
         m_currentFile = nullptr;
+        m_identifyAtOpen = false;
         ReportMessage(SearchedSummary(m_filesSearched, m_totalHits, m_filesWithHits));
     }
 
@@ -166,6 +183,7 @@ void CSearchReplaceRun::CleanUp()
     m_outputTempPath.clear();
     for (CStringPair* pair : m_pairs) pair->FreeSearchers();
     std::vector<char>().swap(m_buffer);
+    m_processed.Clear();
 }
 
 void CSearchReplaceRun::BeginFile(size_t index)
@@ -233,8 +251,14 @@ void CSearchReplaceRun::FinishFile(size_t index)
     }
     m_outputBuffer.clear();
     if (m_fileFailed || m_stop) {
-        // The file's content (PDF text, an archive member's copy) is released even so.
-        ReportFileDone(index, 0, 0);
+        if (m_nameSkip != NameSkip::None) {
+            // It was counted as searched before its first pass found out what it is.
+            --m_filesSearched;
+            ReportSkippedName(index);
+        } else {
+            // The file's content (PDF text, an archive member's copy) is released even so.
+            ReportFileDone(index, 0, 0);
+        }
         RemoveTempFile(m_outputTempPath, m_outputTempExists);
         return;
     }
@@ -270,6 +294,8 @@ void CSearchReplaceRun::FinishFile(size_t index)
     }
     switch (FinishReplacedFile(index)) {
     case FinishCommitted:
+        // Put in place as a new file, it may be reached through a later name (a symlink).
+        m_processed.NoteReplacedFile(file);
         ReportFileDone(index, -m_bytesRemoved, m_fileReplacements);
         break;
     case FinishMemberReady:
@@ -327,7 +353,42 @@ void CSearchReplaceRun::ReportFileDone(size_t index, int64_t sizeChange, int64_t
         m_filesReplaced -= m_archiveFilesCounted;
         m_totalReplacements -= m_archiveReplacementsCounted;
     }
-    if (lastMember) m_archiveFilesCounted = m_archiveReplacementsCounted = 0;
+    if (lastMember) {
+        m_archiveFilesCounted = m_archiveReplacementsCounted = 0;
+        m_processed.NoteRewrittenArchive(archive);
+    }
+}
+
+bool CSearchReplaceRun::SkipsOpenedFile(const FileInfo& opened)
+{
+    const CProcessedFiles::Identity id{opened.dev, opened.ino};
+    // Its members stand for the archive: its raw bytes would be searched twice over, and a
+    // replace in them would corrupt the archive its members are written back into.
+    if (m_processed.IsMemberArchive(id)) {
+        m_nameSkip = NameSkip::ArchiveByMembers;
+        return true;
+    }
+    return SkipAsSameFile(m_processed.Claim(m_currentFile, id));
+}
+
+bool CSearchReplaceRun::SkipAsSameFile(const CFileData* earlier)
+{
+    if (!earlier) return false;
+    m_nameSkip = NameSkip::SameFile;
+    m_sameFileAs = earlier;
+    return true;
+}
+
+void CSearchReplaceRun::ReportSkippedName(size_t index)
+{
+    if (m_nameSkip == NameSkip::SameFile && m_sameFileAs) {
+        ReportInfo(wxString::Format(_("Same file as %s, already processed"), m_sameFileAs->GetDisplayName()));
+    } else if (m_nameSkip == NameSkip::ArchiveByMembers) {
+        ReportInfo(_("Archive processed through its members, not as raw bytes"));
+    }
+    ReportFileDone(index, 0, 0);
+    m_nameSkip = NameSkip::None;
+    m_sameFileAs = nullptr;
 }
 
 void CSearchReplaceRun::FinishPendingArchive()

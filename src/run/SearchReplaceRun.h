@@ -9,6 +9,7 @@
 #include <wx/string.h>
 
 #include "platform/FileInfo.h"
+#include "run/ProcessedFiles.h"
 #include "run/SearchOptions.h"
 
 class CFileArray;
@@ -58,6 +59,8 @@ private:
     // The questions, the backup and the commit of a file with replacements.
     FinishOutcome FinishReplacedFile(size_t index);
     bool CommitReplacedFile(CFileData* file);
+    // Finishes the rewrites in place that a process which died left unfinished, a row for each.
+    void RecoverInterruptedReplaces();
     bool ChangedSinceRead(const CFileData* file) const;
     void CountReplacedFile(bool member);
     void ResetPairSearcher();
@@ -65,6 +68,13 @@ private:
     bool PrepareFile(CFileData* file);
     void ReportFileDone(size_t index, int64_t sizeChange, int64_t replacements,
                         const wxString& resultPath = wxString());
+    // Whether the file just opened, with this identity, is passed over: processed before under
+    // another name, or an archive whose members are in the run (m_nameSkip says which).
+    bool SkipsOpenedFile(const FileInfo& opened);
+    // Notes the earlier record of the same file; true when there is one.
+    bool SkipAsSameFile(const CFileData* earlier);
+    // The row that says why the current file is passed over; then the file is done with.
+    void ReportSkippedName(size_t index);
     void FinishPendingArchive();
     // Prepend and append (ReplaceOperation 1 and 2); false when the text is not to be added.
     bool AskAddText(bool append);
@@ -237,6 +247,15 @@ private:
     // Set by a Yes (or "Prompt_flag" 2): the read-only and binary questions are not asked again.
     bool m_noReadOnlyQuestion = false;
     bool m_noBinaryQuestion = false;
+    // Which files the run has processed, by identity.
+    CProcessedFiles m_processed;
+    // Why the current file is passed over although it is listed.
+    enum class NameSkip { None, SameFile, ArchiveByMembers };
+    NameSkip m_nameSkip = NameSkip::None;
+    const CFileData* m_sameFileAs = nullptr;
+    // The current file is identified by the descriptor its first pass opens: it is neither an
+    // archive member (read from a copy of ours) nor a PDF (read through a text file of ours).
+    bool m_identifyAtOpen = false;
     // Files and replacements counted for the current archive's members; taken back when the
     // archive cannot be written.
     int64_t m_archiveFilesCounted = 0;

@@ -341,11 +341,11 @@ protected:
     std::optional<std::string> savedRuntimeDir;
     std::string runtimeDir;
 
-    // Temporary text files in the private folder.
+    // Temporary text files in the process's own temporary folder.
     static int CountPdfTemps()
     {
         int n = 0;
-        DIR* d = opendir(PathToBytes(GetPrivateTempDir()).c_str());
+        DIR* d = opendir(PathToBytes(GetProcessTempDir()).c_str());
         while (dirent* e = readdir(d))
             n += std::string(e->d_name).rfind("pdf", 0) == 0;
         closedir(d);
@@ -359,7 +359,7 @@ TEST_F(PdfTextTest, TwoPagesGiveTextWithAFormFeedBetween)
     ASSERT_TRUE(f.SetFromPath(Make("Report.PDF", Fixture())));
     EXPECT_TRUE(f.PrepareContent(nullptr));
     ASSERT_FALSE(f.contentPath.empty());
-    EXPECT_EQ(wxFileName(f.contentPath).GetPath(), GetPrivateTempDir());
+    EXPECT_EQ(wxFileName(f.contentPath).GetPath(), GetProcessTempDir());
     struct stat st;
     ASSERT_EQ(stat(PathToBytes(f.contentPath).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, mode_t(0600));

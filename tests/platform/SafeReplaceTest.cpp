@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <grp.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 
 #include <fstream>
@@ -17,6 +19,7 @@
 #include <wx/filename.h>
 
 #include "platform/FileInfo.h"
+#include "platform/ReplaceJournal.h"
 
 namespace {
 
@@ -26,16 +29,37 @@ int RunAsNobody(const std::function<int()>& body)
 {
     if (geteuid() != 0)
         return -1;
+    // The other user keeps its replace journal where it may write.
+    char state[] = "/tmp/qm-nobody-state-XXXXXX";
+    if (!mkdtemp(state) || chown(state, 65534, 65534) != 0)
+        return -1;
     const pid_t pid = fork();
     if (pid == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0)
+        setenv("XDG_STATE_HOME", state, 1);
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
             _exit(99);
         _exit(body());
     }
     int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+    const bool exited = pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status);
+    wxFileName::Rmdir(state, wxPATH_RMDIR_RECURSIVE);
+    return exited ? WEXITSTATUS(status) : -1;
+}
+
+// Files in the replace journal besides this process's own log: a finished replace leaves none.
+std::vector<std::string> JournalEntries()
+{
+    std::vector<std::string> names;
+    const std::string dir = GetReplaceJournalDir(false);
+    if (DIR* d = dir.empty() ? nullptr : opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::string n = e->d_name;
+            if (n != "." && n != ".." && n.rfind("s-", 0) != 0)
+                names.push_back(n);
+        }
+        closedir(d);
+    }
+    return names;
 }
 
 class SafeReplaceTest : public ::testing::Test {
@@ -49,6 +73,9 @@ protected:
     }
     void TearDown() override
     {
+        SetFileStepHook(nullptr);
+        SetNamedSiblingTempsOnly(false);
+        EXPECT_EQ(JournalEntries(), std::vector<std::string>{});
         chmod(dir.c_str(), 0700);
         wxFileName::Rmdir(PathFromBytes(dir), wxPATH_RMDIR_RECURSIVE);
     }
@@ -143,9 +170,13 @@ TEST_F(SafeReplaceTest, RewritesAHardLinkedFileInPlace)
     EXPECT_EQ(LStat(path).st_nlink, nlink_t(2));
     EXPECT_EQ(LStat(path).st_mode & 07777, mode_t(0640));
     EXPECT_EQ(Entries(), (std::vector<std::string>{"a.txt", "b.txt"}));
-    // Growing works the same way.
+    // Growing works the same way, and a read-only file of ours gets its mode back.
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     ASSERT_TRUE(Replace(other, std::string(100000, 'g')));
     EXPECT_EQ(Read(path), std::string(100000, 'g'));
+    EXPECT_EQ(LStat(path).st_mode & 07777, mode_t(0444));
+    EXPECT_EQ(LStat(path).st_ino, inode);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 
 TEST_F(SafeReplaceTest, AReadOnlyFolderLeavesTheOriginalAlone)
@@ -163,22 +194,41 @@ TEST_F(SafeReplaceTest, AReadOnlyFolderLeavesTheOriginalAlone)
     EXPECT_EQ(Entries(), std::vector<std::string>{"keep.txt"});
 }
 
-TEST_F(SafeReplaceTest, AFolderTheUserCannotWriteLeavesTheOriginalAlone)
+// A rename needs the folder; a rewrite in place only the file.
+TEST_F(SafeReplaceTest, AFolderTheUserCannotWriteTakesOnlyRewritesInPlace)
 {
-    // The file is writable for everybody, its folder is not.
-    const std::string path = Make("keep.txt", "original", 0666);
+    struct Case {
+        const char* name;
+        uid_t owner;
+        mode_t mode;
+        bool replaced;
+    } const cases[] = {
+        {"the user's own file: a rename, which the folder refuses", 65534, 0644, false},
+        {"another user's file, writable for all: in place", 0, 0666, true},
+        {"another user's file, read-only for the user", 0, 0644, false},
+    };
     ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
-    const int status = RunAsNobody([&] {
-        SafeReplace out(PathFromBytes(path));
-        if (out.IsOpened() || out.GetError() != EACCES)
-            return 1;
-        return out.Commit() ? 2 : 0;
-    });
-    if (status < 0)
-        GTEST_SKIP() << "needs root to act as another user";
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(Read(path), "original");
-    EXPECT_EQ(Entries(), std::vector<std::string>{"keep.txt"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Make("keep.txt", "original", c.mode);
+        ASSERT_EQ(chown(path.c_str(), c.owner, c.owner), 0);
+        const int status = RunAsNobody([&] {
+            const bool allowed = CanReplaceFileContent(PathFromBytes(path));
+            SafeReplace out(PathFromBytes(path));
+            const bool done = out.IsOpened() && out.Write(std::string("new")) && out.Commit();
+            if (allowed != done)
+                return 3;
+            return done ? 0 : out.GetError() == EACCES ? 1 : 2;
+        });
+        if (status < 0)
+            GTEST_SKIP() << "needs root to act as another user";
+        EXPECT_EQ(status, c.replaced ? 0 : 1);
+        EXPECT_EQ(Read(path), c.replaced ? "new" : "original");
+        EXPECT_EQ(LStat(path).st_uid, c.owner);
+        EXPECT_EQ(LStat(path).st_mode & 07777, c.mode);
+        EXPECT_EQ(Entries(), std::vector<std::string>{"keep.txt"});
+        ASSERT_EQ(unlink(path.c_str()), 0);
+    }
 }
 
 TEST_F(SafeReplaceTest, AFileOfAnotherOwnerIsRewrittenInPlaceAndKeepsItsOwner)
@@ -222,7 +272,8 @@ TEST_F(SafeReplaceTest, UncommittedContentIsDiscarded)
     {
         SafeReplace out(PathFromBytes(path));
         ASSERT_TRUE(out.Write(std::string("never seen")));
-        EXPECT_NE(PathToBytes(out.GetTempPath()).rfind(dir + "/", 0), std::string::npos);
+        // The new content has no name while it is written.
+        EXPECT_EQ(Entries(), std::vector<std::string>{"keep.txt"});
     }
     EXPECT_EQ(Read(path), "original");
     SafeReplace out(PathFromBytes(path));
@@ -233,7 +284,7 @@ TEST_F(SafeReplaceTest, UncommittedContentIsDiscarded)
     EXPECT_EQ(Entries(), std::vector<std::string>{"keep.txt"});
 }
 
-TEST_F(SafeReplaceTest, AFailedCommitKeepsTheNewContentUntilDiscarded)
+TEST_F(SafeReplaceTest, SomethingElseInTheTargetsPlaceFailsTheCommit)
 {
     const std::string path = Make("gone.txt", "original");
     SafeReplace out(PathFromBytes(path));
@@ -243,24 +294,99 @@ TEST_F(SafeReplaceTest, AFailedCommitKeepsTheNewContentUntilDiscarded)
     ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
     EXPECT_FALSE(out.Commit());
     EXPECT_EQ(out.GetError(), EISDIR);
-    const std::string temp = PathToBytes(out.GetTempPath());
-    ASSERT_FALSE(temp.empty());
-    EXPECT_EQ(Read(temp), "new content");
-    out.Discard();
-    EXPECT_EQ(access(temp.c_str(), F_OK), -1);
+    EXPECT_TRUE(out.GetKeptPath().empty());
+    EXPECT_EQ(Entries(), std::vector<std::string>{"gone.txt"});
 }
 
-TEST_F(SafeReplaceTest, DetachedTempFileSurvives)
+// Where the file system has no unnamed files, a named hidden temporary stands in: held under a
+// lock while it lives, gone after the commit or a discard.
+TEST_F(SafeReplaceTest, NamedTemporariesWhereUnnamedOnesAreMissing)
 {
-    const std::string path = Make("t.txt", "original");
-    wxString temp;
+    SetNamedSiblingTempsOnly(true);
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit);
+        const std::string path = Make("f.txt", "old", 0640);
+        {
+            SafeReplace out(PathFromBytes(path));
+            ASSERT_TRUE(out.Write(std::string("new")));
+            const std::vector<std::string> names = Entries();
+            ASSERT_EQ(names.size(), 2u);
+            const std::string temp = names[0] == "f.txt" ? names[1] : names[0];
+            EXPECT_TRUE(IsSiblingTempName(temp.c_str())) << temp;
+            const int fd = open((dir + "/" + temp).c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0);
+            close(fd);
+            if (commit) {
+                ASSERT_TRUE(out.Commit());
+            }
+        }
+        EXPECT_EQ(Read(path), commit ? "new" : "old");
+        EXPECT_EQ(LStat(path).st_mode & 07777, mode_t(0640));
+        EXPECT_EQ(Entries(), std::vector<std::string>{"f.txt"});
+    }
+}
+
+// The new content has the original's mode (and owner) before it takes the original's place, and
+// the original's mode is never touched: a read-only file is read-only at every moment.
+TEST_F(SafeReplaceTest, TheModeIsGivenBeforeTheRename)
+{
+    SetNamedSiblingTempsOnly(true);
+    static std::string s_dir;
+    static std::vector<std::string> s_seen;
+    s_dir = dir;
+    s_seen.clear();
+    SetFileStepHook([](FileStep step) {
+        if (step != FileStep::Rename)
+            return 0;
+        DIR* d = opendir(s_dir.c_str());
+        while (dirent* e = readdir(d)) {
+            struct stat st {};
+            lstat((s_dir + "/" + e->d_name).c_str(), &st);
+            if (e->d_name[0] != '.' || IsSiblingTempName(e->d_name))
+                s_seen.push_back(std::string(e->d_name) + " " + std::to_string(st.st_mode & 07777) + " " +
+                                 std::to_string(st.st_uid));
+        }
+        closedir(d);
+        return 0;
+    });
+    const std::string path = Make("ro.txt", "old", 0444);
+    const uid_t owner = geteuid() == 0 ? 4321 : geteuid();
+    ASSERT_EQ(chown(path.c_str(), owner, uid_t(-1)), 0);
+    ASSERT_TRUE(Replace(path, "new"));
+    ASSERT_EQ(s_seen.size(), 2u);
+    std::sort(s_seen.begin(), s_seen.end());
+    const std::string expected = " " + std::to_string(0444) + " " + std::to_string(owner);
+    EXPECT_TRUE(IsSiblingTempName(s_seen[0].substr(0, s_seen[0].find(' ')).c_str())) << s_seen[0];
+    EXPECT_EQ(s_seen[0].substr(s_seen[0].find(' ')), expected);
+    EXPECT_EQ(s_seen[1], "ro.txt" + expected);
+    EXPECT_EQ(Read(path), "new");
+    EXPECT_EQ(LStat(path).st_mode & 07777, mode_t(0444));
+    EXPECT_EQ(LStat(path).st_uid, owner);
+}
+
+// Prepare and Finish apart: nothing changes before Finish, and a file that gained a link
+// between the two is not renamed over.
+TEST_F(SafeReplaceTest, PrepareThenFinish)
+{
+    const std::string path = Make("p.txt", "old");
     {
         SafeReplace out(PathFromBytes(path));
-        ASSERT_TRUE(out.Write(std::string("kept")));
-        temp = out.DetachTemp();
+        ASSERT_TRUE(out.Write(std::string("new")));
+        ASSERT_TRUE(out.Prepare());
+        EXPECT_EQ(Read(path), "old");
+        EXPECT_EQ(Entries(), std::vector<std::string>{"p.txt"});
+        ASSERT_TRUE(out.Finish());
+        EXPECT_EQ(Read(path), "new");
     }
-    EXPECT_EQ(Read(PathToBytes(temp)), "kept");
-    EXPECT_EQ(Read(path), "original");
+    SafeReplace out(PathFromBytes(path));
+    ASSERT_TRUE(out.Write(std::string("newer")));
+    ASSERT_TRUE(out.Prepare());
+    ASSERT_EQ(link(path.c_str(), (dir + "/second").c_str()), 0);
+    EXPECT_FALSE(out.Finish());
+    EXPECT_EQ(out.GetError(), EAGAIN);
+    EXPECT_EQ(Read(path), "new");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"p.txt", "second"}));
 }
 
 TEST_F(SafeReplaceTest, CreatesAMissingTarget)
@@ -371,12 +497,12 @@ TEST_F(SafeReplaceTest, ACommitSyncsTheNewContentOnceAndAFailedCopyLeavesTheTarg
     EXPECT_EQ(g_syncs, 1);
     EXPECT_EQ(Read(path), std::string(100000, 'n'));
 
-    // A hard-linked target is overwritten in place: the temporary file, its only complete copy
-    // meanwhile, is synced first, then the target.
+    // A hard-linked target is overwritten in place: the new content, its only complete copy
+    // meanwhile, is synced first, then the record that names it, then the target.
     ASSERT_EQ(link(path.c_str(), (dir + "/link").c_str()), 0);
     g_syncs = 0;
     EXPECT_TRUE(ReplaceFileContentFrom(PathFromBytes(path), PathFromBytes(source)));
-    EXPECT_EQ(g_syncs, 2);
+    EXPECT_EQ(g_syncs, 3);
     ASSERT_EQ(unlink((dir + "/link").c_str()), 0);
 
     Make("target.bin", "old");
@@ -386,6 +512,87 @@ TEST_F(SafeReplaceTest, ACommitSyncsTheNewContentOnceAndAFailedCopyLeavesTheTarg
     SetFileStepHook(nullptr);
     EXPECT_EQ(Read(path), "old");
     EXPECT_EQ(Entries(), (std::vector<std::string>{"source.bin", "target.bin"}));
+}
+
+// What the commit needs, never the file's own write bit: a read-only file of ours can be replaced
+// by a rename, and a read-only hard-linked one in place; neither has its mode changed by asking.
+TEST_F(SafeReplaceTest, CanReplaceAsksWhatTheCommitNeeds)
+{
+    const std::string ro = Make("ro.txt", "x", 0444);
+    const std::string linked = Make("linked.txt", "x", 0444);
+    ASSERT_EQ(link(linked.c_str(), (dir + "/second").c_str()), 0);
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0700), 0);
+    struct Case {
+        std::string path;
+        bool can;
+    } const cases[] = {
+        {Make("plain.txt", "x"), true},
+        {ro, true},
+        {linked, true},
+        {dir + "/not-yet-there.txt", true},
+        {dir + "/sub", false},
+        {dir + "/missing/file.txt", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(CanReplaceFileContent(PathFromBytes(c.path)), c.can);
+    }
+    EXPECT_EQ(LStat(ro).st_mode & 07777, mode_t(0444));
+    EXPECT_EQ(LStat(linked).st_mode & 07777, mode_t(0444));
+}
+
+int g_failStep = 0;
+int g_stepsSeen = 0;
+
+// A rewrite in place that fails before its first byte leaves the file as it was; one that fails
+// after keeps the complete new content for the user and says where. No record stays behind
+// either way: the failure is reported now, not redone later over whatever the user does next.
+TEST_F(SafeReplaceTest, AFailedRewriteInPlaceKeepsTheNewContentOnceTheFileWasTouched)
+{
+    struct Case {
+        const char* name;
+        FileStep step;
+        int nth; // counted within the commit
+        bool kept;
+    } const cases[] = {
+        {"the record's write", FileStep::Write, 1, false},
+        {"the record's sync", FileStep::Sync, 2, false},
+        {"the first write into the file", FileStep::Write, 2, false},
+        {"the second write into the file", FileStep::Write, 3, true},
+        {"the file's sync", FileStep::Sync, 3, true},
+    };
+    const std::string fresh(200000, 'n');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Make("h.txt", std::string(150000, 'o'), 0640);
+        unlink((dir + "/h2.txt").c_str());
+        ASSERT_EQ(link(path.c_str(), (dir + "/h2.txt").c_str()), 0);
+        SafeReplace out(PathFromBytes(path));
+        ASSERT_TRUE(out.IsInPlace());
+        ASSERT_TRUE(out.Write(fresh));
+        static FileStep s_step;
+        s_step = c.step;
+        g_failStep = c.nth;
+        g_stepsSeen = 0;
+        SetFileStepHook(
+            [](FileStep step) { return step == s_step && ++g_stepsSeen == g_failStep ? EIO : 0; });
+        EXPECT_FALSE(out.Commit());
+        SetFileStepHook(nullptr);
+        EXPECT_EQ(out.GetError(), EIO);
+        EXPECT_EQ(LStat(path).st_mode & 07777, mode_t(0640));
+        if (!c.kept) {
+            EXPECT_TRUE(out.GetKeptPath().empty());
+            EXPECT_EQ(Read(path), std::string(150000, 'o'));
+            EXPECT_EQ(JournalEntries(), std::vector<std::string>{});
+        } else {
+            const std::string kept = PathToBytes(out.GetKeptPath());
+            ASSERT_FALSE(kept.empty());
+            EXPECT_EQ(Read(kept), fresh);
+            EXPECT_EQ(JournalEntries(), std::vector<std::string>{kept.substr(kept.rfind('/') + 1)});
+            unlink(kept.c_str());
+        }
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"h.txt", "h2.txt"}));
+    }
 }
 
 } // namespace

@@ -141,11 +141,12 @@ TEST_F(TempDirTest, TempFileDescriptorIsOpenForWriting)
     EXPECT_EQ(LStat(path).st_size, 5);
 }
 
-TEST(PrivateTempFile, DefaultsToThePrivateFolder)
+TEST(PrivateTempFile, DefaultsToTheProcessFolderInThePrivateFolder)
 {
     const wxString path = CreateTempFile("qmtest");
     ASSERT_FALSE(path.empty());
-    EXPECT_EQ(wxFileName(path).GetPath(), GetPrivateTempDir());
+    EXPECT_EQ(wxFileName(path).GetPath(), GetProcessTempDir());
+    EXPECT_EQ(wxFileName(GetProcessTempDir()).GetPath(), GetPrivateTempDir());
     EXPECT_EQ(unlink(PathToBytes(path).c_str()), 0);
 }
 

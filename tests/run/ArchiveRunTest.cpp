@@ -7,6 +7,7 @@
 
 #include "ReplaceRunUtil.h"
 #include "filemodel/ArchiveData.h"
+#include "filemodel/DirFileDataTraverser.h"
 #include "filemodel/FileArray.h"
 #include "run/ArchiveMembers.h"
 
@@ -40,6 +41,8 @@ protected:
         const std::string target = root + "/src/" + archive;
         std::string command;
         if (tool == "zip") command = "cd '" + root + "/make' && zip -q -r '" + target + "'" + names;
+        if (tool == "zip0") command = "cd '" + root + "/make' && zip -q -0 -r '" + target + "'" + names;
+        if (tool == "tar") command = "cd '" + root + "/make' && tar -cf '" + target + "'" + names;
         if (tool == "tgz") command = "cd '" + root + "/make' && tar -czf '" + target + "'" + names;
         if (tool == "gz") command = "cd '" + root + "/make' && gzip -c" + names + " > '" + target + "'";
         ASSERT_EQ(Shell(command), "");
@@ -57,6 +60,16 @@ protected:
         auto* record = new CFileData(path, info);
         record->rootLength = int(dir.File("src").length());
         reporter.GetArchives().Add(record);
+    }
+    // The list as the window builds it with "Search Archives": the walk of src puts the files
+    // the masks select in the list and every archive in the reporter's archives, then the
+    // archives' matching members follow.
+    void Walk(const wxString& masks)
+    {
+        CDirFileDataTraverser walker(&files, masks, CFileFilter(), true, nullptr, nullptr);
+        walker.SetArchiveMasks(wxString(DefaultZipMasks) + ArchiveStreamMasks, &reporter.GetArchives());
+        walker.Traverse(dir.File("src"));
+        AddArchiveMembers(reporter, masks, files, nullptr);
     }
     std::vector<wxString> Names() const
     {
@@ -284,6 +297,100 @@ TEST_F(ArchiveRunTest, AMemberThatCannotBeExtractedIsSkipped)
     EXPECT_EQ(ReadRaw(root + "/src/arc.tar.gz"), cut);
     EXPECT_EQ(result.filesReplaced, 0);
     EXPECT_EQ(result.gui.RowsUnder("arc.tar.gz | a.txt").at(0), "Error opening \r\n" + dir.File("src/arc.tar.gz") + " | a.txt");
+    EXPECT_TRUE(TreeEntries(root + "/unzip").empty());
+}
+
+// Rows as plain strings, so that a failure shows their text.
+std::vector<std::string> Text(const std::vector<wxString>& rows)
+{
+    std::vector<std::string> out;
+    for (const wxString& row : rows) out.push_back(row.ToStdString());
+    return out;
+}
+
+// Selected by the masks and searched through its members, an archive is never also processed as
+// raw bytes: a stored zip or a tar holds its members' text as it is, so a search would count each
+// hit twice and a replace would change the bytes its members are then written back into.
+TEST_F(ArchiveRunTest, AnArchiveWhoseMembersTakePartIsNotProcessedAsRawBytes)
+{
+    Pack("arc.zip", {{"a.txt", "a needle\n"}}, "zip0");
+    Pack("arc.tar", {{"a.txt", "a needle\n"}}, "tar");
+    Pack("arc.tar.gz", {{"a.txt", "a needle\n"}}, "tgz");
+    ASSERT_NE(ReadRaw(root + "/src/arc.zip").find("a needle"), std::string::npos);
+    Walk("*");
+    ASSERT_EQ(Names(), std::vector<wxString>({"arc.tar", "arc.tar.gz", "arc.zip", "arc.tar | a.txt",
+                                              "arc.tar.gz | a.txt", "arc.zip | a.txt"}));
+    const std::vector<std::string> rawRow = {"Archive processed through its members, not as raw bytes"};
+
+    RecordingGui gui;
+    auto search = MakePair("needle");
+    CSearchReplaceRun counting(&files);
+    RunSearchDirect(files, {search.get()}, options, gui, nullptr, &counting);
+    EXPECT_EQ(counting.GetTotalHits(), 3);
+    EXPECT_EQ(counting.GetFilesSearched(), 3);
+    EXPECT_EQ(gui.Level0Rows().back().ToStdString(), "Searched 3 file(s), found 3 occurrences in 3 file(s)");
+    for (const char* name : {"arc.zip", "arc.tar", "arc.tar.gz"}) EXPECT_EQ(Text(gui.RowsUnder(name)), rawRow) << name;
+
+    ReplaceResult result;
+    Replace("needle", "needle-x", nullptr, result);
+    EXPECT_EQ(result.replacements, 3);
+    EXPECT_EQ(result.filesReplaced, 3);
+    for (const char* name : {"arc.zip", "arc.tar", "arc.tar.gz"})
+        EXPECT_EQ(Text(result.gui.RowsUnder(name)), rawRow) << name;
+    EXPECT_EQ(Shell("unzip -tq '" + root + "/src/arc.zip' >/dev/null"), "");
+    EXPECT_EQ(Member("arc.zip", "a.txt"), "a needle-x\n");
+    EXPECT_EQ(Shell("tar -tf '" + root + "/src/arc.tar'"), "a.txt\n");
+    EXPECT_EQ(Shell("tar -xOf '" + root + "/src/arc.tar' a.txt"), "a needle-x\n");
+    EXPECT_EQ(Shell("tar -tzf '" + root + "/src/arc.tar.gz'"), "a.txt\n");
+    EXPECT_EQ(Shell("tar -xOzf '" + root + "/src/arc.tar.gz' a.txt"), "a needle-x\n");
+    EXPECT_TRUE(TreeEntries(root + "/unzip").empty());
+}
+
+// Without members of its own in the run, an archive the masks select is a file like any other.
+TEST_F(ArchiveRunTest, AnArchiveWithoutMembersInTheRunIsSearchedAsRawBytes)
+{
+    Pack("arc.zip", {{"a.txt", "a needle\n"}}, "zip0");
+    Walk("*.zip");
+    ASSERT_EQ(Names(), std::vector<wxString>({"arc.zip"}));
+    RecordingGui gui;
+    auto search = MakePair("needle");
+    CSearchReplaceRun counting(&files);
+    RunSearchDirect(files, {search.get()}, options, gui, nullptr, &counting);
+    EXPECT_EQ(counting.GetTotalHits(), 1);
+    EXPECT_EQ(gui.HitRows().size(), 1u);
+}
+
+// An archive reached under a second name (a symlink, before or after the archive's own name):
+// its members are processed once, under the first name, and the archive is rewritten once.
+TEST_F(ArchiveRunTest, AnArchiveUnderTwoNamesHasItsMembersProcessedOnce)
+{
+    Pack("arc.zip", {{"a.txt", "a needle\n"}, {"b.txt", "no hit\n"}}, "zip");
+    ASSERT_EQ(symlink("arc.zip", (root + "/src/a-link.zip").c_str()), 0);
+    ASSERT_EQ(symlink("arc.zip", (root + "/src/link.zip").c_str()), 0);
+    Walk("*.txt");
+    ASSERT_EQ(files.size(), 6u);
+    ReplaceResult result;
+    Replace("needle", "needle-x", nullptr, result);
+    EXPECT_EQ(result.replacements, 1);
+    EXPECT_EQ(result.filesReplaced, 1);
+    EXPECT_EQ(Member("arc.zip", "a.txt"), "a needle-x\n");
+    EXPECT_EQ(Member("arc.zip", "b.txt"), "no hit\n");
+    EXPECT_EQ(Shell("unzip -tq '" + root + "/src/arc.zip' >/dev/null"), "");
+    for (const char* link : {"a-link.zip", "link.zip"}) {
+        struct stat st;
+        ASSERT_EQ(lstat((root + "/src/" + link).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+    }
+    for (const char* later : {"arc.zip", "link.zip"}) {
+        for (const char* member : {"a.txt", "b.txt"}) {
+            EXPECT_EQ(Text(result.gui.RowsUnder(wxString(later) + " | " + member)),
+                      std::vector<std::string>({"Same file as " + root + "/src/a-link.zip | " + member +
+                                                ", already processed"}))
+                << later << " | " << member;
+        }
+    }
+    EXPECT_EQ(Text(result.gui.Level0Rows()).at(result.gui.Level0Rows().size() - 2),
+              "Searched 2 file(s), found 1 occurrences in 1 file(s)");
     EXPECT_TRUE(TreeEntries(root + "/unzip").empty());
 }
 

@@ -7,6 +7,7 @@
 
 #include "ReplaceRunUtil.h"
 #include "filemodel/FileArray.h"
+#include "platform/ReplaceJournal.h"
 #include "platform/SafeReplace.h"
 #include "platform/TempDir.h"
 
@@ -31,11 +32,22 @@ int Injection::failAt = 0;
 int Injection::seen = 0;
 bool Injection::fired = false;
 
+// Pass files, in the process's own folder inside the private one.
 std::set<std::string> PrivateJxFiles()
 {
     std::set<std::string> out;
     for (const std::string& name : TreeEntries(GetPrivateTempDir().ToStdString()))
-        if (name.rfind("jx", 0) == 0) out.insert(name);
+        if (name.compare(name.rfind('/') + 1, 2, "jx") == 0) out.insert(name);
+    return out;
+}
+
+// What the replace journal holds: kept new contents, and nothing else once a replace is over
+// (but this process's own log of temporary names).
+std::set<std::string> JournalFiles()
+{
+    std::set<std::string> out;
+    for (const std::string& name : TreeEntries(GetReplaceJournalDir()))
+        if (name.rfind("s-", 0) != 0) out.insert(name);
     return out;
 }
 
@@ -51,6 +63,7 @@ TEST_P(CommitFailureTest, EachFailingStepLeavesTheOriginal)
     const std::string original = "cat and more cat\n" + std::string(3000, 'x') + "cat\n";
     const std::string folder = dir.Path().ToStdString();
     const std::set<std::string> jxBefore = PrivateJxFiles();
+    ASSERT_TRUE(JournalFiles().empty());
     int failures = 0;
     for (int n = 1; n < 50; ++n) {
         SCOPED_TRACE(n);
@@ -82,8 +95,9 @@ TEST_P(CommitFailureTest, EachFailingStepLeavesTheOriginal)
         std::string expected = original;
         for (size_t at = expected.find("cat"); at != std::string::npos; at = expected.find("cat", at))
             expected.replace(at, 3, "dog");
+        EXPECT_EQ(PrivateJxFiles(), jxBefore);
         if (!Injection::fired) {
-            EXPECT_EQ(PrivateJxFiles(), jxBefore);
+            EXPECT_TRUE(JournalFiles().empty());
             EXPECT_EQ(ReadRaw(folder + "/src/f.txt"), expected);
             EXPECT_EQ(result.filesReplaced, 1);
             break;
@@ -93,17 +107,17 @@ TEST_P(CommitFailureTest, EachFailingStepLeavesTheOriginal)
         const std::vector<wxString> rows = result.gui.RowsUnder("f.txt");
         ASSERT_FALSE(rows.empty());
         EXPECT_TRUE(rows.back().Contains("\r\n" + dir.File("src/f.txt"))) << rows.back();
-        std::set<std::string> kept = PrivateJxFiles();
-        for (const std::string& name : jxBefore) kept.erase(name);
+        const std::set<std::string> kept = JournalFiles();
         if (kept.empty()) {
             EXPECT_EQ(ReadRaw(folder + "/src/f.txt"), original);
             continue;
         }
         // Only a rewrite in place can fail after touching the file; the new content is then
-        // kept whole, and the row says where.
+        // kept whole in the journal (no record to redo it later), and the row says where.
         EXPECT_TRUE(hardLinked);
         ASSERT_EQ(kept.size(), 1u);
-        const std::string keptPath = GetPrivateTempDir().ToStdString() + "/" + *kept.begin();
+        EXPECT_EQ(kept.begin()->rfind("jx-kept-", 0), 0u);
+        const std::string keptPath = GetReplaceJournalDir() + "/" + *kept.begin();
         EXPECT_EQ(ReadRaw(keptPath), expected);
         EXPECT_TRUE(rows.back().Contains(PathFromBytes(keptPath))) << rows.back();
         unlink(keptPath.c_str());

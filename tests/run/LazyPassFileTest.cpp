@@ -48,8 +48,9 @@ std::string Filler(size_t length, unsigned seed = 1)
 std::set<std::string> PassFiles()
 {
     std::set<std::string> out;
+    // Pass files lie in the process's own folder inside the private one.
     for (const std::string& name : TreeEntries(GetPrivateTempDir().ToStdString()))
-        if (name.rfind("jx", 0) == 0) out.insert(name);
+        if (name.compare(name.rfind('/') + 1, 2, "jx") == 0) out.insert(name);
     return out;
 }
 

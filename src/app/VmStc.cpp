@@ -1,0 +1,247 @@
+#include "app/VmStc.h"
+
+#include <wx/intl.h>
+#include <wx/menu.h>
+#include <wx/settings.h>
+
+#include "app/TextFold.h"
+
+namespace {
+
+// The toolkit makes the control's top-level window the dialog's parent, and that window never hands the
+// dialog's events down to the control; so they are taken at the dialog itself, where they also stay away
+// from any find dialog of the window's own.
+void BindFindDialog(wxFindReplaceDialog* dialog, VmStc* control, void (VmStc::*handler)(wxFindDialogEvent&))
+{
+    for (const auto& type :
+         {wxEVT_FIND, wxEVT_FIND_NEXT, wxEVT_FIND_REPLACE, wxEVT_FIND_REPLACE_ALL, wxEVT_FIND_CLOSE})
+        dialog->Bind(type, handler, control);
+}
+
+constexpr int kHitMargin = 1;
+constexpr int kHitMarker = 4;
+constexpr int kHitMarginWidth = 16;
+
+} // namespace
+
+wxIMPLEMENT_DYNAMIC_CLASS(VmStc, wxStyledTextCtrl);
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(VmStc, wxStyledTextCtrl)
+    EVT_MENU(wxID_DELETE, VmStc::OnDelete)
+    EVT_MENU(wxID_CUT, VmStc::OnCut)
+    EVT_MENU(wxID_COPY, VmStc::OnCopy)
+    EVT_MENU(wxID_PASTE, VmStc::OnPaste)
+    EVT_MENU(wxID_SELECTALL, VmStc::OnSelectAll)
+    EVT_MENU(wxID_REDO, VmStc::OnRedo)
+    EVT_MENU(wxID_UNDO, VmStc::OnUndo)
+    EVT_MENU(wxID_FIND, VmStc::OnFind)
+    EVT_KEY_DOWN(VmStc::OnKeyDown)
+    EVT_CONTEXT_MENU(VmStc::OnContextMenu)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+VmStc::VmStc()
+{
+    Init();
+}
+
+VmStc::VmStc(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
+             const wxString& name)
+{
+    Init();
+    Create(parent, id, pos, size, style, name);
+}
+
+VmStc::~VmStc()
+{
+    // The dialog belongs to the top-level window and would outlive us, with our find data and handlers.
+    delete m_findDialog;
+}
+
+bool VmStc::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
+                   const wxString& name)
+{
+    if (!wxStyledTextCtrl::Create(parent, id, pos, size, style, name))
+        return false;
+    // The edit menu is ours; the control's built-in one would come up as well.
+    UsePopUp(wxSTC_POPUP_NEVER);
+    SetupHitIndicator();
+    return true;
+}
+
+void VmStc::Init()
+{
+    m_findDialog = nullptr;
+    m_findData.SetFlags(wxFR_DOWN);
+    m_findData.SetFindString(wxString());
+}
+
+void VmStc::SetupHitIndicator()
+{
+    SetMarginType(kHitMargin, wxSTC_MARGIN_SYMBOL);
+    SetMarginWidth(kHitMargin, kHitMarginWidth);
+    SetMarginMask(kHitMargin, 1 << kHitMarker);
+    MarkerDefine(kHitMarker, wxSTC_MARK_CIRCLE);
+    MarkerSetBackground(kHitMarker, wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
+}
+
+bool VmStc::BuildContextMenu(wxMenu& menu)
+{
+    const bool editable = !GetReadOnly();
+    const bool selection = GetCurrentPos() != GetAnchor();
+    menu.Append(wxID_UNDO, _("&Undo"), _("Undo last action"))->Enable(editable && CanUndo());
+    menu.Append(wxID_REDO, _("&Redo"), _("Redo last action"))->Enable(editable && CanRedo());
+    menu.AppendSeparator();
+    menu.Append(wxID_CUT, _("Cu&t"), _("Cut selection"))->Enable(editable && selection);
+    menu.Append(wxID_COPY, _("&Copy"), _("Copy selection"))->Enable(selection);
+    menu.Append(wxID_PASTE, _("&Paste"), _("Paste selection"))->Enable(editable && CanPaste());
+    menu.Append(wxID_DELETE, _("Delete"), _("Delete selection"))->Enable(editable && selection);
+    menu.AppendSeparator();
+    menu.Append(wxID_SELECTALL, _("Select all"), _("Select all"));
+    menu.AppendSeparator();
+    menu.Append(wxID_FIND, _("&Find"), wxString());
+    return true;
+}
+
+wxPoint VmStc::GetContextMenuPoint(const wxPoint& screenPosition)
+{
+    if (screenPosition != wxDefaultPosition) {
+        const wxPoint client = ScreenToClient(screenPosition);
+        if (wxRect(GetClientSize()).Contains(client))
+            return client;
+    }
+    return PointFromPosition(GetCurrentPos());
+}
+
+void VmStc::OnContextMenu(wxContextMenuEvent& event)
+{
+    const wxPoint at = GetContextMenuPoint(event.GetPosition());
+    wxMenu menu;
+    BuildContextMenu(menu);
+    PopupMenu(&menu, at);
+}
+
+void VmStc::OnUndo(wxCommandEvent&)
+{
+    if (CanUndo())
+        Undo();
+}
+
+void VmStc::OnRedo(wxCommandEvent&)
+{
+    if (CanRedo())
+        Redo();
+}
+
+void VmStc::OnCut(wxCommandEvent&)
+{
+    if (!GetReadOnly() && GetSelectionEnd() > GetSelectionStart())
+        Cut();
+}
+
+void VmStc::OnCopy(wxCommandEvent&)
+{
+    if (GetSelectionEnd() > GetSelectionStart())
+        Copy();
+}
+
+void VmStc::OnPaste(wxCommandEvent&)
+{
+    if (CanPaste())
+        Paste();
+}
+
+void VmStc::OnDelete(wxCommandEvent&)
+{
+    if (!GetReadOnly())
+        Clear();
+}
+
+void VmStc::OnSelectAll(wxCommandEvent&)
+{
+    SetSelection(0, GetLength());
+}
+
+void VmStc::OnFind(wxCommandEvent&)
+{
+    ShowFindDialog();
+}
+
+void VmStc::ShowFindDialog()
+{
+    if (m_findDialog)
+        return;
+    m_findDialog = new wxFindReplaceDialog(this, &m_findData, _("Find Text"), 0);
+    BindFindDialog(m_findDialog, this, &VmStc::OnFindDialog);
+    m_findDialog->Show();
+    SearchAnchor();
+}
+
+void VmStc::OnFindDialog(wxFindDialogEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_FIND) {
+        DoFind(event);
+    } else if (type == wxEVT_FIND_NEXT) {
+        if (m_findDialog)
+            DoFind(event);
+    } else if (type == wxEVT_FIND_CLOSE) {
+        wxFindReplaceDialog* dialog = event.GetDialog();
+        if (dialog == m_findDialog)
+            m_findDialog = nullptr;
+        if (dialog)
+            dialog->Destroy();
+    }
+}
+
+bool VmStc::DoFind(wxFindDialogEvent& event)
+{
+    const wxString text = event.GetFindString();
+    const int flags = event.GetFlags();
+    const bool forward = flags & wxFR_DOWN;
+    int from = 0;
+    if (forward) {
+        from = GetSelectionEnd();
+        SetSelection(from, from);
+        SearchAnchor();
+    } else {
+        from = GetSelectionStart();
+        SetCurrentPos(from);
+    }
+    // The control's own search folds ASCII letters only; the program's fold takes every script, and a
+    // match found ignoring case can take more or fewer bytes than the text: its real end is selected.
+    const wxCharBuffer bytes = GetTextRaw();
+    const Utf8Match match = FindInUtf8(bytes.data(), bytes.length(), size_t(from), forward, text,
+                                       flags & wxFR_MATCHCASE, flags & wxFR_WHOLEWORD);
+    if (!match.Found())
+        return false;
+    const int found = int(match.start);
+    GotoPos(found);
+    SetFocus();
+    SetSelection(found, int(match.end));
+    SearchAnchor();
+    return true;
+}
+
+void VmStc::OnKeyDown(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if (key == 'F' && event.ControlDown()) {
+        ShowFindDialog();
+        return;
+    }
+    if (key == WXK_F3) {
+        if (m_findData.GetFindString().empty()) {
+            ShowFindDialog();
+            return;
+        }
+        wxFindDialogEvent again(wxEVT_FIND_NEXT, GetId());
+        again.SetEventObject(this);
+        again.SetFlags(m_findData.GetFlags());
+        again.SetFindString(m_findData.GetFindString());
+        DoFind(again);
+        return;
+    }
+    event.Skip();
+}

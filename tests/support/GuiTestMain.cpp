@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +54,8 @@ public:
             return false;
         m_pid = fork();
         if (m_pid == 0) {
+            // A test program that crashes must not leave its X server behind.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             // fds[0] may itself be 3: dup2 then replaces it, so it must not be closed afterwards.
             if (fds[0] != 3)
                 close(fds[0]);

@@ -10,11 +10,6 @@ char32_t FoldCase(char32_t c)
     return ToLowerChar(ToUpperChar(c));
 }
 
-bool IsWordChar(char32_t c)
-{
-    return c == U'_' || IsAlnumChar(c);
-}
-
 std::u32string ToCharacters(const wxString& text, bool fold)
 {
     std::u32string out;

@@ -12,7 +12,8 @@
 // letter ("K", "k" and the Kelvin sign; "S", "s" and the long s) meets in one.
 char32_t FoldCase(char32_t c);
 
-// Letters and digits of every script, and "_": what whole-word finds treat as part of a word.
+// Letters and digits of every script, and "_": what whole-word finds treat as part of a word. The
+// pattern matcher's own rule (filemodel/StringHelpers.h), so a find in a control and a search agree.
 bool IsWordChar(char32_t c);
 
 // A text as characters, folded when asked.

@@ -10,14 +10,13 @@
 #include <wx/intl.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
-#include <wx/msgdlg.h>
-#include <wx/print.h>
-#include <wx/printdlg.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
 
 #include "app/ColorScheme.h"
+#include "app/ControlPrintout.h"
 #include "app/TreeListFind.h"
+#include "app/TreeListPrintout.h"
 #include "art/Art.h"
 #include "platform/Utf.h"
 
@@ -92,9 +91,7 @@ wxEND_EVENT_TABLE()
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     m_font = parent && parent->GetFont().IsOk() ? parent->GetFont() : *wxNORMAL_FONT;
     MeasureFont();
-    m_pageSetupData.SetPrintData(m_printData);
-    m_pageSetupData.SetMarginTopLeft(wxPoint(15, 15));
-    m_pageSetupData.SetMarginBottomRight(wxPoint(15, 15));
+    InitListPageSetup(m_pageSetupData, m_printData);
     UpdateGeometry();
 }
 
@@ -533,54 +530,26 @@ void TreeList::OnFind(wxCommandEvent&)
 
 wxPrintout* TreeList::CreatePrintout()
 {
-    return nullptr;
+    return new TreeListPrintout(this);
 }
 
 void TreeList::Print()
 {
     std::unique_ptr<wxPrintout> printout(CreatePrintout());
-    if (!printout)
-        return;
-    wxPrintDialogData data(m_printData);
-    wxPrinter printer(&data);
-    if (printer.Print(this, printout.get(), true))
-        m_printData = printer.GetPrintDialogData().GetPrintData();
-    else if (wxPrinter::GetLastError() == wxPRINTER_ERROR)
-        wxMessageBox(_("There was a problem printing.\nPerhaps your current printer is not set correctly?"),
-                     _("Printing"), wxOK, this);
+    if (printout)
+        PrintListPrintout(this, m_printData, *printout);
 }
 
 void TreeList::PrintPreview()
 {
     wxPrintout* shown = CreatePrintout();
-    if (!shown)
-        return;
-    wxPrintDialogData data(m_printData);
-    // The preview owns both printouts from here on.
-    auto* preview = new wxPrintPreview(shown, CreatePrintout(), &data);
-    if (!preview->IsOk()) {
-        delete preview;
-        wxMessageBox(_("There was a problem previewing.\nPerhaps your current printer is not set correctly?"),
-                     _("Previewing"), wxOK, this);
-        return;
-    }
-    const wxSize display = wxGetDisplaySize();
-    auto* frame = new wxPreviewFrame(preview, this, wxEmptyString, wxDefaultPosition,
-                                     wxSize(int(display.x * 0.9), int(display.y * 0.9)),
-                                     wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT, "frame");
-    frame->CentreOnParent(wxBOTH);
-    frame->Initialize();
-    frame->Show();
+    if (shown)
+        PreviewListPrintouts(this, m_printData, shown, CreatePrintout());
 }
 
 void TreeList::PageSetup()
 {
-    m_pageSetupData.SetPrintData(m_printData);
-    wxPageSetupDialog dialog(this, &m_pageSetupData);
-    dialog.ShowModal();
-    // Whatever closed the dialog, its data is taken back.
-    m_pageSetupData = dialog.GetPageSetupDialogData();
-    m_printData = m_pageSetupData.GetPrintData();
+    ShowPageSetupDialog(m_printData, m_pageSetupData, this);
 }
 
 void TreeList::OnPrint(wxCommandEvent&)

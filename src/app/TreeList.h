@@ -117,8 +117,7 @@ public:
     void Render(wxDC& dc, bool focused);
 
 protected:
-    // The printout of this list for printing and preview; the list owns nothing it returns. The
-    // printing of lists supplies it; until then there is nothing to print.
+    // A new printout of this list for printing and preview; the list owns nothing it returns.
     virtual wxPrintout* CreatePrintout();
 
 private:

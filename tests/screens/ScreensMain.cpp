@@ -124,8 +124,13 @@ int Run(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: qm_screens OUTDIR [NAME...]\n");
+        std::fprintf(stderr, "usage: qm_screens OUTDIR [NAME...] | qm_screens --list\n");
         return 2;
+    }
+    if (std::strcmp(argv[1], "--list") == 0) {
+        for (const qmscreens::Screen& screen : qmscreens::Screens())
+            std::printf("%s\n", screen.name);
+        return 0;
     }
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {

@@ -1,0 +1,345 @@
+#include "app/VmListView.h"
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/intl.h>
+#include <wx/menu.h>
+#include <wx/utils.h>
+
+#include "app/ControlPrintout.h"
+#include "app/TreeListFind.h"
+#include "app/VmListViewPrintout.h"
+#include "art/Art.h"
+
+namespace {
+
+void AppendWithImage(wxMenu* menu, int id, const wxString& label, const wxString& help, const wxString& image)
+{
+    auto* item = new wxMenuItem(menu, id, label, help);
+    const wxBitmapBundle bundle = GetArtBundle(image);
+    if (bundle.IsOk())
+        item->SetBitmap(bundle);
+    menu->Append(item);
+}
+
+// CR LF for every line end, whatever the items' texts hold.
+wxString WithCrLf(const wxString& text)
+{
+    wxString out;
+    out.reserve(text.length() + text.length() / 16);
+    for (size_t i = 0; i < text.length(); ++i) {
+        const wxUniChar c = text[i];
+        if (c == '\r') {
+            out += "\r\n";
+            if (i + 1 < text.length() && text[i + 1] == '\n')
+                ++i;
+        } else if (c == '\n') {
+            out += "\r\n";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+wxIMPLEMENT_DYNAMIC_CLASS(CVmListView, wxListView);
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(CVmListView, wxListView)
+    EVT_KEY_DOWN(CVmListView::OnKeyDown)
+    EVT_CONTEXT_MENU(CVmListView::OnContextMenu)
+    EVT_FIND(wxID_ANY, CVmListView::OnFindDialog)
+    EVT_FIND_NEXT(wxID_ANY, CVmListView::OnFindDialog)
+    EVT_FIND_REPLACE(wxID_ANY, CVmListView::OnFindDialog)
+    EVT_FIND_REPLACE_ALL(wxID_ANY, CVmListView::OnFindDialog)
+    EVT_FIND_CLOSE(wxID_ANY, CVmListView::OnFindDialog)
+    EVT_MENU(wxID_PRINT, CVmListView::OnPrint)
+    EVT_MENU(wxID_PREVIEW, CVmListView::OnPrintPreview)
+    EVT_MENU(wxID_PRINT_SETUP, CVmListView::OnPrintSetup)
+    EVT_MENU(wxID_COPY, CVmListView::OnCopy)
+    EVT_MENU(wxID_REVERT, CVmListView::OnUnselectAll)
+    EVT_MENU(wxID_SELECTALL, CVmListView::OnSelectAll)
+    EVT_MENU(wxID_FIND, CVmListView::OnFind)
+wxEND_EVENT_TABLE()
+    // clang-format on
+
+    CVmListView::CVmListView(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                             long style, const wxValidator& validator, const wxString& name)
+{
+    Create(parent, id, pos, size, style, validator, name);
+}
+
+bool CVmListView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
+                         const wxValidator& validator, const wxString& name)
+{
+    if (!wxListView::Create(parent, id, pos, size, style, validator, name))
+        return false;
+    Init();
+    return true;
+}
+
+void CVmListView::Init()
+{
+    InitListPageSetup(m_pageSetupData, m_printData);
+}
+
+CVmListView::~CVmListView()
+{
+    // The dialog belongs to the top-level window and would outlive us, with our find data.
+    if (wxFindReplaceDialog* dialog = m_findDialog) {
+        m_findDialog = nullptr;
+        delete dialog;
+    }
+}
+
+// ---- lines, copy
+
+wxString CVmListView::GetItemLine(long item, int columnCount, const wxString& separator) const
+{
+    wxString line;
+    for (int column = 0; column < columnCount; ++column) {
+        if (column > 0)
+            line += separator;
+        line += GetItemText(item, column);
+    }
+    return line + "\r\n";
+}
+
+void CVmListView::EnsureItemVisible(long item)
+{
+    EnsureVisible(item);
+}
+
+void CVmListView::CopyToClipboard()
+{
+    const long count = GetItemCount();
+    if (count <= 0)
+        return;
+    wxBusyCursor busy;
+    const int columns = GetColumnCount();
+    wxString text;
+    long item = GetFirstSelected();
+    if (item < 0) {
+        for (item = 0; item < count; ++item)
+            text += GetItemLine(item, columns, "\t");
+    } else {
+        for (; item >= 0; item = GetNextSelected(item))
+            text += GetItemLine(item, columns, "\t");
+    }
+    wxClipboardLocker clipboard;
+    if (!clipboard)
+        return;
+    wxTheClipboard->SetData(new wxTextDataObject(WithCrLf(text)));
+}
+
+// ---- selection
+
+void CVmListView::UnselectAll()
+{
+    for (long item = GetFirstSelected(); item >= 0; item = GetNextSelected(item))
+        Select(item, false);
+}
+
+void CVmListView::SelectAll()
+{
+    const long count = GetItemCount();
+    for (long item = 0; item < count; ++item)
+        Select(item, true);
+}
+
+bool CVmListView::IsControlHeld()
+{
+    // The mouse state carries the modifiers on every display server; asking for a key's state does not.
+    return wxGetMouseState().ControlDown();
+}
+
+void CVmListView::SelectFoundItem(long item)
+{
+    if (!IsControlHeld())
+        UnselectAll();
+    EnsureItemVisible(item);
+    SetItemState(item, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                 wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+}
+
+// ---- find
+
+void CVmListView::ShowFindDialog()
+{
+    if (m_findDialog)
+        return;
+    auto* dialog = new wxFindReplaceDialog(this, &m_findData, _("Find Text"), 0);
+    m_findDialog = dialog;
+    // GTK gives the dialog the top-level window as parent, which would not hand its events down to us:
+    // they are taken at the dialog.
+    for (const auto& type :
+         {wxEVT_FIND, wxEVT_FIND_NEXT, wxEVT_FIND_REPLACE, wxEVT_FIND_REPLACE_ALL, wxEVT_FIND_CLOSE})
+        dialog->Bind(type, &CVmListView::OnFindDialog, this);
+    dialog->Bind(wxEVT_DESTROY, [this, dialog](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == dialog && m_findDialog == dialog)
+            m_findDialog = nullptr;
+        event.Skip();
+    });
+    dialog->Show();
+}
+
+bool CVmListView::FindText(const wxString& text, bool down, bool matchCase, bool wholeWord)
+{
+    const long count = GetItemCount();
+    if (count <= 0)
+        return false;
+    const TreeListMatcher matcher(text, matchCase, wholeWord);
+    const long step = down ? 1 : -1;
+    const long focused = GetFocusedItem();
+    long item = focused >= 0 ? focused + step : (down ? 0 : count - 1);
+    const int columns = GetColumnCount();
+    for (; item >= 0 && item < count; item += step) {
+        if (matcher.Matches(GetItemLine(item, columns, "\t"))) {
+            SelectFoundItem(item);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CVmListView::FindWithData()
+{
+    const int flags = m_findData.GetFlags();
+    return FindText(m_findData.GetFindString(), flags & wxFR_DOWN, flags & wxFR_MATCHCASE,
+                    flags & wxFR_WHOLEWORD);
+}
+
+void CVmListView::OnFindDialog(wxFindDialogEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_FIND) {
+        const int flags = event.GetFlags();
+        FindText(event.GetFindString(), flags & wxFR_DOWN, flags & wxFR_MATCHCASE, flags & wxFR_WHOLEWORD);
+    } else if (type == wxEVT_FIND_NEXT) {
+        if (m_findDialog)
+            FindWithData();
+    } else if (type == wxEVT_FIND_CLOSE) {
+        wxFindReplaceDialog* dialog = event.GetDialog();
+        if (dialog == m_findDialog)
+            m_findDialog = nullptr;
+        if (dialog)
+            dialog->Destroy();
+    }
+}
+
+// ---- menu and keys
+
+void CVmListView::AppendContextMenuItems(wxMenu* menu)
+{
+    AppendWithImage(menu, wxID_COPY, _("&Copy\tCtrl+C"), _("Copy to clipboard"), "../wx/art/copy.xpm");
+    menu->Append(wxID_SELECTALL, _("Select &All\tCtrl+A"));
+    menu->Append(wxID_REVERT, _("&Unselect All\tCtrl+U"));
+    menu->AppendSeparator();
+    AppendWithImage(menu, wxID_PRINT, _("&Print\tCtrl+P"), _("Print"), "../wx/art/print.xpm");
+    AppendWithImage(menu, wxID_PREVIEW, _("Print Pre&view"), _("Print Preview"),
+                    "../wx/art/printpreview.xpm");
+    menu->Append(wxID_PRINT_SETUP, _("P&rint Setup"));
+    menu->AppendSeparator();
+    AppendWithImage(menu, wxID_FIND, _("&Find\tCtrl+F"), _("Find"), "../wx/art/find.xpm");
+}
+
+void CVmListView::OnContextMenu(wxContextMenuEvent& event)
+{
+    // The menu key gives no position: the menu then opens in the middle of the list.
+    wxPoint at = event.GetPosition();
+    if (at == wxDefaultPosition) {
+        const wxSize client = GetClientSize();
+        at = wxPoint(client.x / 2, client.y / 2);
+    } else {
+        at = ScreenToClient(at);
+    }
+    wxMenu menu;
+    AppendContextMenuItems(&menu);
+    PopupMenu(&menu, at);
+}
+
+void CVmListView::OnKeyDown(wxKeyEvent& event)
+{
+    const int code = event.GetKeyCode();
+    if (event.ControlDown()) {
+        switch (code) {
+        case 'A':
+        case 'a':
+            SelectAll();
+            return;
+        case 'C':
+        case 'c':
+            CopyToClipboard();
+            return;
+        case 'F':
+            ShowFindDialog();
+            return;
+        case 'U':
+        case 'u':
+            UnselectAll();
+            return;
+        default:
+            break;
+        }
+    }
+    if (code == WXK_F3 && m_findDialog) {
+        FindWithData();
+        return;
+    }
+    event.Skip();
+}
+
+// ---- commands
+
+void CVmListView::Print()
+{
+    VmListViewPrintout printout(this);
+    PrintListPrintout(this, m_printData, printout);
+}
+
+void CVmListView::PrintPreview()
+{
+    PreviewListPrintouts(this, m_printData, new VmListViewPrintout(this), new VmListViewPrintout(this));
+}
+
+void CVmListView::PageSetup()
+{
+    ShowPageSetupDialog(m_printData, m_pageSetupData, this);
+}
+
+void CVmListView::OnPrint(wxCommandEvent&)
+{
+    Print();
+}
+
+void CVmListView::OnPrintPreview(wxCommandEvent&)
+{
+    PrintPreview();
+}
+
+void CVmListView::OnPrintSetup(wxCommandEvent&)
+{
+    PageSetup();
+}
+
+void CVmListView::OnCopy(wxCommandEvent&)
+{
+    CopyToClipboard();
+}
+
+void CVmListView::OnUnselectAll(wxCommandEvent&)
+{
+    UnselectAll();
+}
+
+void CVmListView::OnSelectAll(wxCommandEvent&)
+{
+    SelectAll();
+}
+
+void CVmListView::OnFind(wxCommandEvent&)
+{
+    ShowFindDialog();
+}

@@ -1,12 +1,12 @@
-// The program's entry point. Until the main window is built out it opens an empty frame.
+// The program's entry point: opens the main window and finishes any replace that died part way.
 #include <wx/app.h>
-#include <wx/frame.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
 #include <clocale>
 #include <cstring>
 
+#include "app/JxFrame.h"
 #include "platform/RewriteRecovery.h"
 
 class JxApp : public wxApp {
@@ -16,7 +16,7 @@ public:
         EnsureUtf8Locale();
         if (!wxApp::OnInit())
             return false;
-        auto* frame = new wxFrame(nullptr, wxID_ANY, "Quillmark", wxDefaultPosition, wxSize(900, 600));
+        auto* frame = new jxFrame(nullptr, ID_MAIN_FRAME, "Quillmark");
         frame->Show();
         ShowRecoveredRewrites(frame);
         return true;

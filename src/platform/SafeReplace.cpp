@@ -146,6 +146,8 @@ bool SafeReplace::Open(const wxString& target)
     Discard();
     m_error = 0;
     m_writeFailed = false;
+    m_timeKept = true;
+    m_keepTime.reset();
     m_real.clear();
     m_realPath.clear();
     m_keptPath.clear();
@@ -275,6 +277,7 @@ void SafeReplace::Discard()
         CloseSibling();
     }
     m_prepared = false;
+    m_synced = false;
 }
 
 bool SafeReplace::MoveContentInPlace()
@@ -296,10 +299,26 @@ bool SafeReplace::MoveContentInPlace()
     return true;
 }
 
-bool SafeReplace::Prepare()
+void SafeReplace::KeepWriteTime(const timespec& time)
 {
-    if (m_prepared)
+    m_keepTime = time;
+}
+
+std::string SafeReplace::GetRealFolder() const
+{
+    return m_real.empty() ? std::string() : FolderOfPath(m_real);
+}
+
+bool SafeReplace::Prepare(bool syncContent)
+{
+    if (m_prepared) {
+        if (!syncContent || m_synced)
+            return true;
+        if (SyncFile(m_fd) != 0)
+            return FailAndDiscard(errno);
+        m_synced = true;
         return true;
+    }
     if (m_fd < 0)
         return Fail(EBADF);
     const bool streamFailed = m_stream && m_stream->GetLastError() != wxSTREAM_NO_ERROR;
@@ -322,14 +341,22 @@ bool SafeReplace::Prepare()
         // It is the only complete copy of the new content while the file is overwritten.
         if (!m_inPlace->Sync())
             return FailAndDiscard(m_inPlace->Error());
+        m_synced = true;
     } else {
         // The mode before the rename, so that the file never has another one. After fchown:
         // changing the owner clears the set-id bits.
         if (exists && fchmod(m_fd, st.st_mode & 07777) != 0)
             return FailAndDiscard(errno);
-        // The one sync of the new content; it covers the mode and owner too.
-        if (SyncFile(m_fd) != 0)
-            return FailAndDiscard(errno);
+        if (m_keepTime) {
+            const timespec times[2] = {{0, UTIME_OMIT}, *m_keepTime};
+            m_timeKept = futimens(m_fd, times) == 0;
+        }
+        // The one sync of the new content; it covers the mode, owner and time too.
+        if (syncContent) {
+            if (SyncFile(m_fd) != 0)
+                return FailAndDiscard(errno);
+            m_synced = true;
+        }
     }
     m_targetExisted = exists;
     m_preparedStat = st;
@@ -366,15 +393,31 @@ bool SafeReplace::LinkSibling()
     return false;
 }
 
-bool SafeReplace::Finish()
+bool SafeReplace::SyncContent()
 {
-    if (!m_prepared)
+    if (!m_prepared || m_fd < 0)
+        return Fail(EBADF);
+    if (m_synced)
+        return true;
+    if (fsync(m_fd) != 0)
+        return Fail(errno);
+    m_synced = true;
+    return true;
+}
+
+bool SafeReplace::FinishCommit(bool whole)
+{
+    // Content that may not be durable never takes the file's place.
+    if (!m_prepared || !m_synced)
         return Fail(EINVAL);
     if (m_inPlace) {
         const bool ok = m_inPlace->Apply(m_real, m_preparedStat);
         if (!ok) {
             Fail(m_inPlace->Error());
             m_keptPath = m_inPlace->KeptPath().empty() ? wxString() : PathFromBytes(m_inPlace->KeptPath());
+        } else if (m_keepTime) {
+            const timespec times[2] = {{0, UTIME_OMIT}, *m_keepTime};
+            m_timeKept = utimensat(AT_FDCWD, m_real.c_str(), times, 0) == 0;
         }
         Discard();
         return ok;
@@ -387,7 +430,7 @@ bool SafeReplace::Finish()
         (exists && (st.st_dev != was.st_dev || st.st_ino != was.st_ino || st.st_nlink != was.st_nlink ||
                     st.st_uid != was.st_uid || st.st_gid != was.st_gid)))
         return FailAndDiscard(EAGAIN);
-    if (const int injected = CheckFileStep(FileStep::Rename))
+    if (const int injected = whole ? CheckFileStep(FileStep::Rename) : 0)
         return FailAndDiscard(injected);
     if (m_tempName.empty() && !LinkSibling())
         return FailAndDiscard(errno);
@@ -397,7 +440,8 @@ bool SafeReplace::Finish()
     m_tempName.clear();
     ForgetSiblingTemp();
     Discard();
-    SyncFolder(FolderOfPath(m_real));
+    if (whole)
+        SyncFolder(FolderOfPath(m_real));
     return true;
 }
 

@@ -3,7 +3,10 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <ctime>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <wx/file.h>
 #include <wx/string.h>
@@ -55,13 +58,33 @@ public:
     // that the new content is complete, gives it the original's mode and owner and syncs it;
     // Finish puts it in place. On failure the new content is discarded and the target left as
     // it was, unless a rewrite in place failed part way (GetKeptPath).
-    bool Prepare();
-    bool Finish();
+    //
+    // For callers that commit many files together: Prepare(false) leaves the sync of content
+    // that goes in by rename to SyncContent (a rewrite in place is synced at Prepare all the
+    // same), and no Finish puts content in place that was never synced. SyncContent and
+    // FinishInBatch may run for several replaces on several threads at once, which lets the file
+    // system make them durable together. Neither asks the failure seam (the caller asks it for
+    // each file, FileStep::Sync and FileStep::Rename, in its own order), and FinishInBatch leaves
+    // the sync of the folder the rename changed (GetRealFolder) to the caller, who syncs each
+    // folder once for all its files. False with GetError set.
+    bool Prepare(bool syncContent = true);
+    bool SyncContent();
+    bool Finish() { return FinishCommit(true); }
+    bool FinishInBatch() { return FinishCommit(false); }
     bool Commit() { return Prepare() && Finish(); }
     void Discard();
 
-    // The resolved path that is replaced (a symlink's target).
+    // The time of last write the file is to keep. Content that goes in by rename takes it
+    // before its sync, so that it is durable with it; a rewrite in place gives it to the file
+    // after the rewrite. WriteTimeKept is false when that failed.
+    void KeepWriteTime(const timespec& time);
+    bool WriteTimeKept() const { return m_timeKept; }
+
+    // The new content's own file while opened; once renamed into place it is the file.
+    int GetContentFd() const { return m_fd; }
+    // The resolved path that is replaced (a symlink's target), and its folder (raw bytes).
     const wxString& GetRealPath() const { return m_realPath; }
+    std::string GetRealFolder() const;
     // Whether the content goes in by a rewrite in place (decided at Open, settled at Prepare).
     bool IsInPlace() const { return m_inPlace != nullptr; }
     // After a rewrite in place failed part way: where the complete new content is kept.
@@ -77,12 +100,17 @@ private:
     bool MoveContentInPlace();
     bool LinkSibling();
     void CloseSibling();
+    // whole: asks the failure seam and syncs the folder.
+    bool FinishCommit(bool whole);
 
     int m_fd = -1; // the new content: the sibling temporary, or the in-place rewrite's file
     int m_error = 0;
     bool m_writeFailed = false;
     bool m_prepared = false;
+    bool m_synced = false;
     bool m_targetExisted = false;
+    std::optional<timespec> m_keepTime;
+    bool m_timeKept = true;
     struct stat m_preparedStat {};
     std::string m_real;     // raw bytes
     std::string m_tempName; // the sibling temporary's name, while it has one

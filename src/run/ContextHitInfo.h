@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include <wx/string.h>
+#include "run/SharedPath.h"
 
 // The record attached to a hit row: enough to show the hit in its file. Once handed to the
 // window with its row it belongs to the results list.
@@ -21,7 +21,8 @@ public:
     int64_t offset = 0;
     int64_t line = 0;  // from 1; 0 when the hit has none
     int64_t page = 0;  // PDF text only
-    wxString path;     // the file's display name
+    // The file's display name, shared with every other hit of the same file.
+    CSharedPath path;
     int64_t matchLength = 0;  // characters
     int32_t textForm = 0;
 };

@@ -1,7 +1,12 @@
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <memory>
+#include <vector>
 
 #include <wx/defs.h>
 #include <wx/intl.h>
@@ -18,20 +23,12 @@
 #include "run/StringPair.h"
 #include "search/Searcher.h"
 
-namespace {
-
-bool SameFileState(const FileInfo& a, const FileInfo& b)
-{
-    return a.size == b.size && a.ino == b.ino && a.dev == b.dev && a.writeTime.tv_sec == b.writeTime.tv_sec &&
-           a.writeTime.tv_nsec == b.writeTime.tv_nsec;
-}
-
-}  // namespace
-
 int CSearchReplaceRun::Ask(int kind, const wxString& text)
 {
     IRunPrompts* prompts = m_reporter ? m_reporter->GetPrompts() : nullptr;
     if (!prompts || m_reporter->IsThreaded()) return wxCANCEL;
+    // Whoever is asked sees every earlier file as it is.
+    FlushCommits();
     return prompts->AskYesNoCancel(IRunPrompts::QuestionKind(kind), text);
 }
 
@@ -41,20 +38,19 @@ void CSearchReplaceRun::ResetPairSearcher()
         m_currentPair->GetSearcher(m_textForm)->Reset(!options.countAcrossFiles);
 }
 
-void CSearchReplaceRun::CountReplacedFile(bool member)
+void CSearchReplaceRun::CountReplacedFile(bool member, int64_t replacements)
 {
     ++m_filesReplaced;
-    m_totalReplacements += m_fileReplacements;
+    m_totalReplacements += replacements;
     if (member) {
         ++m_archiveFilesCounted;
-        m_archiveReplacementsCounted += m_fileReplacements;
+        m_archiveReplacementsCounted += replacements;
     }
 }
 
 bool CSearchReplaceRun::ChangedSinceRead(const CFileData* file) const
 {
-    FileInfo now;
-    return !m_readInfoValid || !GetFileInfo(file->GetFullPath(), now) || !SameFileState(now, m_readInfo);
+    return !m_readInfoValid || FileChangedSinceRead(PathToBytes(file->GetFullPath()), m_readInfo);
 }
 
 CSearchReplaceRun::FinishOutcome CSearchReplaceRun::FinishReplacedFile(size_t index)
@@ -80,7 +76,7 @@ CSearchReplaceRun::FinishOutcome CSearchReplaceRun::FinishReplacedFile(size_t in
             return FinishSkipped;
         }
         if (options.writeToBackupFolder) {
-            CountReplacedFile(member);
+            CountReplacedFile(member, m_fileReplacements);
             ResetPairSearcher();
             return FinishWrittenToBackup;
         }
@@ -121,7 +117,7 @@ CSearchReplaceRun::FinishOutcome CSearchReplaceRun::FinishReplacedFile(size_t in
     }
 
     if (member) {
-        CountReplacedFile(true);
+        CountReplacedFile(true, m_fileReplacements);
         ResetPairSearcher();
         return FinishMemberReady;
     }
@@ -131,27 +127,133 @@ CSearchReplaceRun::FinishOutcome CSearchReplaceRun::FinishReplacedFile(size_t in
         ReportError(_("The file was changed by another program during the replace"));
         return FinishSkipped;
     }
-    if (!CommitReplacedFile(file)) return FinishSkipped;
-    file->size = uint64_t(int64_t(file->size) - m_bytesRemoved);
-    CountReplacedFile(false);
-    if (options.keepFileTime && file->lastWriteStamp && !SetFileWriteTime(file->GetFullPath(), *file->lastWriteStamp))
-        ReportError(_("Could not restore the file's time stamp"));
+    auto out = std::make_unique<SafeReplace>();
+    if (!WriteNewContent(file, *out)) return FinishSkipped;
+    const bool mayDefer = MayDeferCommit();
+    if (!out->Prepare(!mayDefer)) {
+        ReportCommitError(out->GetError() ? out->GetError() : EIO, out->GetKeptPath());
+        return FinishSkipped;
+    }
+    if (mayDefer && !out->IsInPlace()) {
+        // The searcher goes on with the next file now; the commit's outcome comes at the flush.
+        ResetPairSearcher();
+        DeferCommit(index, std::move(out));
+        return FinishDeferred;
+    }
+    // Earlier files are in place before this one: a rewrite in place (hard links) and a commit
+    // that the user may be asked about next wait for no other.
+    FlushCommits();
+    if (!out->Finish()) {
+        ReportCommitError(out->GetError() ? out->GetError() : EIO, out->GetKeptPath());
+        return FinishSkipped;
+    }
+    CompleteCommit(file, *out, m_bytesRemoved, m_fileReplacements);
     ResetPairSearcher();
     return FinishCommitted;
 }
 
-bool CSearchReplaceRun::CommitReplacedFile(CFileData* file)
+bool CSearchReplaceRun::WriteNewContent(CFileData* file, SafeReplace& out)
 {
-    wxString kept;
-    if (ReplaceFileContentFrom(file->GetFullPath(), m_outputTempPath, &kept)) return true;
-    const int error = errno;
+    const std::string source = PathToBytes(m_outputTempPath);
+    const int in = source.empty() ? -1 : ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        ReportCommitError(errno, wxString());
+        return false;
+    }
+    const bool ok = out.Open(file->GetFullPath()) && out.WriteFrom(in);
+    ::close(in);
+    if (!ok) {
+        ReportCommitError(out.GetError() ? out.GetError() : EIO, wxString());
+        return false;
+    }
+    if (options.keepFileTime && file->lastWriteStamp) out.KeepWriteTime(*file->lastWriteStamp);
+    return true;
+}
+
+void CSearchReplaceRun::ReportCommitError(int error, const wxString& kept)
+{
     wxString text = _("Error writing (another app may own it) file");
     if (error != 0) text += " (" + wxString(std::strerror(error)) + ")";
     // A failed rename leaves the file as it was. A rewrite in place (a hard-linked file) that
     // failed part way has kept the complete new content for the user.
     if (!kept.empty()) text += "\r\n" + wxString::Format(_("The new content is kept in %s"), kept);
     ReportError(text);
-    return false;
+}
+
+void CSearchReplaceRun::CompleteCommit(CFileData* file, const SafeReplace& out, int64_t bytesRemoved,
+                                       int64_t replacements)
+{
+    file->size = uint64_t(int64_t(file->size) - bytesRemoved);
+    CountReplacedFile(false, replacements);
+    if (!out.WriteTimeKept()) ReportError(_("Could not restore the file's time stamp"));
+}
+
+bool CSearchReplaceRun::MayDeferCommit() const
+{
+    IRunPrompts* prompts = m_reporter ? m_reporter->GetPrompts() : nullptr;
+    return options.promptMode == 2 || m_replaceAllRemaining || !prompts || m_reporter->IsThreaded();
+}
+
+void CSearchReplaceRun::DeferCommit(size_t index, std::unique_ptr<SafeReplace> out)
+{
+    CFileData* file = (*m_files)[index];
+    // Once renamed into place, the new content is the file; a later name may reach it before
+    // the batch's outcome is taken.
+    FileInfo content;
+    if (GetOpenFileInfo(out->GetContentFd(), content))
+        m_committingIdentities[{content.dev, content.ino}] = file;
+    CCommitBatch::Entry entry;
+    entry.index = index;
+    entry.path = PathToBytes(file->GetFullPath());
+    entry.out = std::move(out);
+    entry.readInfo = m_readInfo;
+    entry.bytesRemoved = m_bytesRemoved;
+    entry.replacements = m_fileReplacements;
+    // Rows of the files after this one wait until its commit is durable.
+    if (m_reporter) m_reporter->HoldRows(file);
+    m_commits.Add(std::move(entry), uint64_t(std::max<int64_t>(int64_t(file->size) - m_bytesRemoved, 0)));
+    if (m_commits.Full()) TakeCommitOutcomes(m_commits.Start());
+}
+
+void CSearchReplaceRun::FlushCommits()
+{
+    // A row reported while outcomes are taken cannot start another flush.
+    if (m_takingOutcomes) return;
+    TakeCommitOutcomes(m_commits.Flush());
+}
+
+void CSearchReplaceRun::TakeCommitOutcomes(std::vector<CCommitBatch::Entry> entries)
+{
+    if (m_takingOutcomes) return;
+    m_takingOutcomes = true;
+    CFileData* const current = m_currentFile;
+    for (CCommitBatch::Entry& entry : entries) {
+        CFileData* file = (*m_files)[entry.index];
+        m_currentFile = file;
+        for (auto it = m_committingIdentities.begin(); it != m_committingIdentities.end();) {
+            it = it->second == file ? m_committingIdentities.erase(it) : std::next(it);
+        }
+        switch (entry.result) {
+        case CCommitBatch::Entry::Committed:
+            CompleteCommit(file, *entry.out, entry.bytesRemoved, entry.replacements);
+            m_processed.NoteReplacedFile(file);
+            ReportFileDone(entry.index, -entry.bytesRemoved, entry.replacements);
+            break;
+        case CCommitBatch::Entry::ChangedSinceRead:
+            ReportError(_("The file was changed by another program during the replace"));
+            ReportFileDone(entry.index, 0, 0);
+            break;
+        case CCommitBatch::Entry::Failed:
+            ReportCommitError(entry.error, wxString());
+            ReportFileDone(entry.index, 0, 0);
+            break;
+        }
+        if (m_reporter) m_reporter->ReleaseRows(file);
+    }
+    m_currentFile = current;
+    // With no commit waiting, rows go out at once again.
+    if (m_reporter && m_commits.Empty()) m_reporter->ReleaseRows();
+    m_takingOutcomes = false;
 }
 
 void CSearchReplaceRun::RecoverInterruptedReplaces()
@@ -163,6 +265,7 @@ bool CSearchReplaceRun::AskAddText(bool append)
 {
     if (options.promptMode != 0 || m_replaceRestOfFile || m_replaceAllRemaining) return true;
     IRunPrompts* prompts = m_reporter ? m_reporter->GetPrompts() : nullptr;
+    if (prompts && !m_reporter->IsThreaded()) FlushCommits();
     const int answer = prompts && !m_reporter->IsThreaded()
                            ? prompts->AskAll(append ? IRunPrompts::Append : IRunPrompts::Prepend,
                                              append ? _("Append the replace string to file?")

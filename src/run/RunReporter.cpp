@@ -99,6 +99,8 @@ void CRunReporter::Begin(const CFileArray* files, uint64_t total, bool threaded)
     if (!m_options) m_options = &DefaultOptions();
     m_threaded = threaded;
     m_total = total;
+    m_hold.Clear();
+    m_holdTarget = nullptr;
 
     m_outputFile.reset();
     const wxString& outputPath = m_options->outputFile;
@@ -139,6 +141,7 @@ void CRunReporter::End()
 {
     // The last merged row still belongs to the run, so it goes out before the run's end.
     FlushHitLine();
+    ReleaseRows();
     if (m_undo.IsOpen() && !m_undo.Close() && !m_undoFailureReported) AddMessage(_("Error writing undo file"), 0, nullptr);
     if (m_threaded) {
         QueueEvent(ID_THREAD_STATE, -2, wxString());
@@ -161,11 +164,13 @@ void CRunReporter::End()
     m_pendingLineOffset = 0;
     m_threaded = false;
     m_currentFileName.clear();
+    m_hitPath.clear();
     m_divisor = 1;
 }
 
 bool CRunReporter::Progress(int64_t steps)
 {
+    if (m_holdFull && m_hold.IsHolding() && m_hold.HeldBytes() > m_holdLimit) m_holdFull();
     m_position += uint64_t(steps);
     if (m_threaded) {
         QueueEvent(ID_THREAD_PROGRESS, ScaledPosition(), wxString());
@@ -202,6 +207,19 @@ uint64_t CRunReporter::GetPercent() const
 void CRunReporter::SendLine(const wxString& text, int level)
 {
     if (!m_gui) return;
+    if (m_hold.IsHolding()) {
+        CRowHold::Row row;
+        row.target = CRowHold::Target::Line;
+        row.level = level;
+        row.text = text;
+        m_hold.Add(m_holdTarget, std::move(row));
+        return;
+    }
+    SendLineNow(text, level);
+}
+
+void CRunReporter::SendLineNow(const wxString& text, int level)
+{
     if (m_threaded) {
         QueueEvent(ID_THREAD_LINE, level, text);
     } else {
@@ -215,6 +233,19 @@ void CRunReporter::SendHitLine(const wxString& text, CContextHitInfo* record)
         delete record;
         return;
     }
+    if (m_hold.IsHolding()) {
+        CRowHold::Row row;
+        row.target = CRowHold::Target::HitLine;
+        row.text = text;
+        row.record.reset(record);
+        m_hold.Add(m_holdTarget, std::move(row));
+        return;
+    }
+    SendHitLineNow(text, record);
+}
+
+void CRunReporter::SendHitLineNow(const wxString& text, CContextHitInfo* record)
+{
     if (m_threaded) {
         QueueEvent(ID_THREAD_HIT_LINE, 0, text, record);
     } else {
@@ -228,7 +259,69 @@ void CRunReporter::WriteHitRow(const wxString& row)
     wxString line = row;
     line.Replace(kHitStartMarker, m_options->beforeHit);
     line.Replace(kHitEndMarker, m_options->afterHit);
-    m_outputFile->WriteLine(line);
+    WriteOutput(line);
+}
+
+void CRunReporter::WriteOutput(const wxString& text)
+{
+    if (!m_outputFile) return;
+    if (m_hold.IsHolding()) {
+        CRowHold::Row row;
+        row.target = CRowHold::Target::Output;
+        row.text = text;
+        m_hold.Add(m_holdTarget, std::move(row));
+        return;
+    }
+    m_outputFile->WriteLine(text);
+}
+
+void CRunReporter::HoldRows(const CFileData* file)
+{
+    if (m_hold.IsHolding()) {
+        if (m_hold.LastFile() == file) return;
+        // The last file so far is done with the window's rows of its own; what it showed is
+        // kept with it for a row that comes later.
+        *m_hold.Tally(m_hold.LastFile()) = m_fileRows;
+    }
+    m_hold.BeginFile(file);
+}
+
+void CRunReporter::ReleaseRows(const CFileData* upTo)
+{
+    if (!m_hold.IsHolding()) return;
+    m_hold.Release(upTo, [this](CRowHold::Row& row) {
+        switch (row.target) {
+        case CRowHold::Target::Line:
+            SendLineNow(row.text, row.level);
+            break;
+        case CRowHold::Target::HitLine:
+            SendHitLineNow(row.text, row.record.release());
+            break;
+        case CRowHold::Target::Output:
+            if (m_outputFile) m_outputFile->WriteLine(row.text);
+            break;
+        }
+    });
+}
+
+void CRunReporter::SetHoldLimit(size_t limit, std::function<void()> handler)
+{
+    m_holdLimit = limit;
+    m_holdFull = std::move(handler);
+}
+
+void CRunReporter::AddEarlierFileMessage(const wxString& text, int level, const CFileData* file)
+{
+    // The file's own header state, and its rows as the place for this one; the hit row that
+    // may be pending is the current file's and stays pending.
+    int64_t* tally = m_hold.Tally(file);
+    std::swap(m_fileRows, *tally);
+    m_holdTarget = file;
+    FileHeader(file, false);
+    SendLine(text, level);
+    WriteOutput(text);
+    m_holdTarget = nullptr;
+    std::swap(m_fileRows, *tally);
 }
 
 void CRunReporter::FileHeader(const CFileData* file, bool flush)
@@ -239,7 +332,7 @@ void CRunReporter::FileHeader(const CFileData* file, bool flush)
         ++m_fileRows;
         const wxString caption = _("Processing file : %s");
         SendLine(FillCaption(caption, wxString(kFileRowMarker) + name), 0);
-        if (m_outputFile) m_outputFile->WriteLine(FillCaption(caption, name));
+        if (m_outputFile) WriteOutput(FillCaption(caption, name));
         if (m_options->showFileDateAndSize) {
             wxString row;
             if (file->lastWriteTime.IsValid())
@@ -247,7 +340,7 @@ void CRunReporter::FileHeader(const CFileData* file, bool flush)
             row += "<NUM_BYTES>";
             FormatFileSize(row, "<NUM_BYTES>", file->size);
             SendLine(row, 1);
-            if (m_outputFile) m_outputFile->WriteLine(row);
+            WriteOutput(row);
         }
     }
     if (flush) FlushHitLine();
@@ -404,7 +497,9 @@ void CRunReporter::AddHit(const wxString& row, const CHitLocation& location, con
     record->offset = location.line > 0 ? location.lineOffset + location.column : location.byteOffset;
     record->line = location.line;
     record->page = location.page;
-    record->path = displayName;
+    // One shared name per file: each record holds a reference to it rather than a copy.
+    if (m_hitPath.Get() != displayName) m_hitPath = CSharedPath(displayName);
+    record->path = m_hitPath;
     record->matchLength = location.GetCharLength();
     record->textForm = location.textForm;
 
@@ -456,13 +551,17 @@ void CRunReporter::FlushHitLine()
 
 void CRunReporter::AddMessage(const wxString& text, int level, const CFileData* file)
 {
+    if (level > 0 && m_hold.IsEarlierFile(file)) {
+        AddEarlierFileMessage(text, level, file);
+        return;
+    }
     if (level <= 0) {
         FlushHitLine();
     } else {
         FileHeader(file, true);
     }
     SendLine(text, level);
-    if (m_outputFile) m_outputFile->WriteLine(text);
+    WriteOutput(text);
 }
 
 void CRunReporter::SetStatus(const wxString& text, int field)
@@ -482,5 +581,5 @@ void CRunReporter::ShowProgressDialog(bool show)
 
 void CRunReporter::WriteOutputLine(const wxString& text)
 {
-    if (m_outputFile) m_outputFile->WriteLine(text);
+    WriteOutput(text);
 }

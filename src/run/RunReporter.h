@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "filemodel/FileArray.h"
 #include "run/ContextHitInfo.h"
+#include "run/RowHold.h"
 #include "run/UndoScript.h"
 
 class CEncodedFileWriter;
@@ -59,6 +61,18 @@ public:
     void ShowProgressDialog(bool show);
     void WriteOutputLine(const wxString& text);
 
+    // Rows kept back while earlier files wait for their commit (CRowHold). HoldRows(file): from
+    // now on rows to the window and the output file are kept, as file's (a file after those kept
+    // so far). A row of a kept file that is not the last one goes after that file's rows.
+    // ReleaseRows(file) sends the rows of every file up to and including file; ReleaseRows()
+    // sends every kept row, and rows go out at once again.
+    void HoldRows(const CFileData* file);
+    void ReleaseRows(const CFileData* upTo = nullptr);
+    bool IsHoldingRows() const { return m_hold.IsHolding(); }
+    // Called between two blocks of a file when the kept rows take more than limit bytes; the
+    // handler is to release them.
+    void SetHoldLimit(size_t limit, std::function<void()> handler);
+
     // What FileDone could not do (bits): the member's new content could not be kept, or its
     // archive could not be written.
     enum FileDoneFailure { FileDoneMemberLost = 1, FileDoneArchiveFailed = 2 };
@@ -97,9 +111,15 @@ public:
 
 private:
     void QueueEvent(int id, int value, const wxString& text, CContextHitInfo* record = nullptr);
+    // These three keep the row instead while rows are held.
     void SendLine(const wxString& text, int level);
     // record: owned from here on.
     void SendHitLine(const wxString& text, CContextHitInfo* record);
+    void WriteOutput(const wxString& text);
+    void SendLineNow(const wxString& text, int level);
+    void SendHitLineNow(const wxString& text, CContextHitInfo* record);
+    // A row of a kept file that is no longer the last one: it goes after that file's rows.
+    void AddEarlierFileMessage(const wxString& text, int level, const CFileData* file);
     void WriteHitRow(const wxString& row);
     int ScaledPosition() const;
     // Appends the hit's prefix to out, with room for extra characters after it; returns the
@@ -114,6 +134,8 @@ private:
     uint64_t m_total = 0;
     int32_t m_divisor = 1;
     CContextHitInfo m_pendingRecord;
+    // The display name the hit records of the current file share.
+    CSharedPath m_hitPath;
     wxString m_pendingRow;
     wxString m_hitText;  // the row being built; the window copies what it is given
     int64_t m_pendingLine = 0;
@@ -154,6 +176,12 @@ private:
     CFileData* m_lastMemberDone = nullptr;
     std::unique_ptr<wxArchiveInputStream> m_archiveStream;
     wxString m_streamArchivePath;
+
+    // Rows kept back; while a row of an earlier file is added, the file it goes to.
+    CRowHold m_hold;
+    const CFileData* m_holdTarget = nullptr;
+    size_t m_holdLimit = 0;
+    std::function<void()> m_holdFull;
 
     // Backups.
     wxString m_currentSearchRoot;

@@ -21,6 +21,10 @@ namespace {
 // Small enough for tests to force many blocks, large enough for two UTF-16 pairs.
 constexpr int64_t kMinBlockSize = 16;
 
+// Rows held back behind waiting commits take at most about this much memory: past it, the
+// batch is committed between two blocks of the file being read.
+constexpr size_t kHeldRowLimit = size_t(32) << 20;
+
 wxString SearchedSummary(int64_t searched, int64_t found, int64_t files)
 {
     wxString text = _("Searched <NUMSEARCHED> file(s), found <NUMFOUND> occurrences in <NUMFILES> file(s)");
@@ -81,6 +85,7 @@ void CSearchReplaceRun::Run(bool replace)
 
     m_noReadOnlyQuestion = m_noBinaryQuestion = options.promptMode == 2;
     m_archiveFilesCounted = m_archiveReplacementsCounted = 0;
+    if (m_reporter) m_reporter->SetHoldLimit(kHeldRowLimit, [this] { FlushCommits(); });
     if (ready && !m_stop) {
         m_restInDirectory.clear();
         m_skipRestInDirectory = m_replaceAllRemaining = false;
@@ -90,10 +95,19 @@ void CSearchReplaceRun::Run(bool replace)
             CFileData* file = (*m_files)[i];
             if (!file) continue;
             m_currentFile = file;
+            const bool member = !file->GetArchivePath().empty();
+            // Archives are written back after their last member, over plain files committed
+            // before them.
+            if (member) {
+                FlushCommits();
+            } else {
+                TakeCommitOutcomes(m_commits.TakeDone());
+            }
+            // While commits wait, this file's rows wait behind theirs.
+            if (m_reporter && m_reporter->IsHoldingRows()) m_reporter->HoldRows(file);
             BeginFile(i);
             m_nameSkip = NameSkip::None;
             // A member reached again is known before it is extracted again.
-            const bool member = !file->GetArchivePath().empty();
             if (member && SkipAsSameFile(m_processed.ClaimMember(file))) {
                 ReportSkippedName(i);
                 continue;
@@ -132,6 +146,8 @@ void CSearchReplaceRun::Run(bool replace)
                     }
                     m_replaceAllRemaining = true;
                 } else {
+                    // Questions may come again: the files before are committed first.
+                    FlushCommits();
                     m_restInDirectory.clear();
                     m_replaceAllRemaining = m_skipRestInDirectory = false;
                 }
@@ -150,6 +166,8 @@ void CSearchReplaceRun::Run(bool replace)
             if (m_stop) break;
         }
 
+        // Also after a stop: the files in the batch were done with before it.
+        FlushCommits();
         FinishPendingArchive();
         m_currentFile = nullptr;
         m_identifyAtOpen = false;
@@ -169,12 +187,15 @@ void CSearchReplaceRun::Run(bool replace)
         }
     }
     if (m_stop) ReportMessage(_("Execution interrupted by the user!"));
+    if (m_reporter) m_reporter->SetHoldLimit(0, nullptr);
     CleanUp();
 }
 
 void CSearchReplaceRun::CleanUp()
 {
     m_currentFile = nullptr;
+    m_commits.Discard();
+    m_committingIdentities.clear();
     m_source.reset();
     m_outputTemp.reset();
     RemoveTempFile(m_inputTempPath, m_inputTempExists);
@@ -293,6 +314,10 @@ void CSearchReplaceRun::FinishFile(size_t index)
         return;
     }
     switch (FinishReplacedFile(index)) {
+    case FinishDeferred:
+        // Its outcome and counts come once its commit is durable (FlushCommits); the commit
+        // holds a copy of the new content.
+        break;
     case FinishCommitted:
         // Put in place as a new file, it may be reached through a later name (a symlink).
         m_processed.NoteReplacedFile(file);
@@ -362,6 +387,9 @@ void CSearchReplaceRun::ReportFileDone(size_t index, int64_t sizeChange, int64_t
 bool CSearchReplaceRun::SkipsOpenedFile(const FileInfo& opened)
 {
     const CProcessedFiles::Identity id{opened.dev, opened.ino};
+    // The new content of a file whose commit is under way, renamed into place already.
+    const auto committing = m_committingIdentities.find(id);
+    if (committing != m_committingIdentities.end()) return SkipAsSameFile(committing->second);
     // Its members stand for the archive: its raw bytes would be searched twice over, and a
     // replace in them would corrupt the archive its members are written back into.
     if (m_processed.IsMemberArchive(id)) {
@@ -423,6 +451,7 @@ void CSearchReplaceRun::ReportError(const wxString& text)
     IRunPrompts* prompts = m_reporter->GetPrompts();
     if (options.promptMode != 2 && !m_replaceAllRemaining && host && !host->IsQuiet() &&
         !m_reporter->IsThreaded() && prompts) {
+        FlushCommits();
         if (prompts->ErrorBox(row)) host->SetQuiet();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <wx/string.h>
 
 #include "platform/FileInfo.h"
+#include "run/CommitBatch.h"
 #include "run/ProcessedFiles.h"
 #include "run/SearchOptions.h"
 
@@ -17,6 +19,7 @@ class CFileData;
 class CHitLocation;
 class CRunReporter;
 class CStringPair;
+class SafeReplace;
 
 // One search or replace of a list of pairs over a file list. Its caller builds it on its stack,
 // wires it (reporter, pairs, options, stop flag), starts the reporter, calls Run once, ends the
@@ -48,8 +51,8 @@ public:
 
 private:
     enum PassOutcome { PassFailed, PassEnded, PassRepeat };
-    // How the finishing of a replaced file ended.
-    enum FinishOutcome { FinishSkipped, FinishCommitted, FinishMemberReady, FinishWrittenToBackup };
+    // How the finishing of a replaced file ended. FinishDeferred: its commit waits in the batch.
+    enum FinishOutcome { FinishSkipped, FinishCommitted, FinishMemberReady, FinishWrittenToBackup, FinishDeferred };
 
     // The per-file loop.
     void BeginFile(size_t index);
@@ -58,11 +61,24 @@ private:
     void FinishFile(size_t index);
     // The questions, the backup and the commit of a file with replacements.
     FinishOutcome FinishReplacedFile(size_t index);
-    bool CommitReplacedFile(CFileData* file);
+    // Opens the commit of the file's new content and copies it there from the pass file; false
+    // (reported) when that failed.
+    bool WriteNewContent(CFileData* file, SafeReplace& out);
+    void ReportCommitError(int error, const wxString& kept);
+    // The file's new content is in place and durable: its size, counts and time stamp row.
+    void CompleteCommit(CFileData* file, const SafeReplace& out, int64_t bytesRemoved, int64_t replacements);
+    // Whether a commit may wait in the batch: no question can be asked before the batch is
+    // flushed, so whoever is asked sees every earlier file as it is.
+    bool MayDeferCommit() const;
+    void DeferCommit(size_t index, std::unique_ptr<SafeReplace> out);
+    // Commits every waiting file, then gives each its outcome and rows, in list order.
+    void FlushCommits();
+    // The outcomes (rows, counts, identities) of committed files, in list order.
+    void TakeCommitOutcomes(std::vector<CCommitBatch::Entry> entries);
     // Finishes the rewrites in place that a process which died left unfinished, a row for each.
     void RecoverInterruptedReplaces();
     bool ChangedSinceRead(const CFileData* file) const;
-    void CountReplacedFile(bool member);
+    void CountReplacedFile(bool member, int64_t replacements);
     void ResetPairSearcher();
     // The extraction of an archive member (a plain file needs none); false when it failed.
     bool PrepareFile(CFileData* file);
@@ -249,6 +265,13 @@ private:
     bool m_noBinaryQuestion = false;
     // Which files the run has processed, by identity.
     CProcessedFiles m_processed;
+    // Replaced files whose commit waits for the next ones; rows of the files after the first of
+    // them are held back by the reporter meanwhile.
+    CCommitBatch m_commits;
+    bool m_takingOutcomes = false;
+    // The identity each waiting file's new content will give it, so that a later name that
+    // reaches it once it is renamed into place is known before its outcome is taken.
+    std::map<CProcessedFiles::Identity, const CFileData*> m_committingIdentities;
     // Why the current file is passed over although it is listed.
     enum class NameSkip { None, SameFile, ArchiveByMembers };
     NameSkip m_nameSkip = NameSkip::None;

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "ReplaceRunUtil.h"
 #include "filemodel/FileArray.h"
+#include "run/HitLocation.h"
 #include "platform/ReplaceJournal.h"
 #include "platform/SafeReplace.h"
 #include "platform/TempDir.h"
@@ -133,6 +135,57 @@ TEST_P(CommitFailureTest, EachFailingStepLeavesTheOriginal)
 INSTANTIATE_TEST_SUITE_P(Steps, CommitFailureTest,
                          ::testing::Combine(::testing::Values(FileStep::Write, FileStep::Sync, FileStep::Rename),
                                             ::testing::Bool()));
+
+// Five files committed in one batch; the sync or the rename of one of them fails. That file keeps
+// its old content and gets its error row after its own rows and before the next file's; the
+// others are committed and counted.
+TEST(BatchFailure, TheFailingFileKeepsItsContentAndItsRowInOrder)
+{
+    const std::vector<wxString> names = {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"};
+    for (const FileStep step : {FileStep::Sync, FileStep::Rename}) {
+        for (int failing = 1; failing <= int(names.size()); ++failing) {
+            SCOPED_TRACE(std::string(step == FileStep::Sync ? "sync" : "rename") + " of file " +
+                         std::to_string(failing));
+            TempFolder dir;
+            for (const wxString& name : names) WriteRaw(dir.File(name).ToStdString(), "cat\ncat\n");
+            CFileArray files;
+            AddFiles(files, dir.Path(), names);
+            CSearchOptions options;
+            options.promptMode = 2;
+            auto pair = MakeReplacePair("cat", "dog");
+            // No backups: each file syncs and renames once, in list order.
+            Injection::kind = step;
+            Injection::failAt = failing;
+            Injection::seen = 0;
+            Injection::fired = false;
+            SetFileStepHook(&Injection::Hook);
+            ReplaceResult result;
+            RunReplace(files, {pair.get()}, options, nullptr, result);
+            SetFileStepHook(nullptr);
+            EXPECT_TRUE(Injection::fired);
+            EXPECT_EQ(result.filesReplaced, 4);
+            EXPECT_EQ(result.replacements, 8);
+            std::vector<wxString> fileRows;
+            for (size_t i = 0; i < names.size(); ++i) {
+                const bool fails = int(i) + 1 == failing;
+                EXPECT_EQ(ReadRaw(dir.File(names[i]).ToStdString()), fails ? "cat\ncat\n" : "dog\ndog\n") << names[i];
+                const std::vector<wxString> rows = result.gui.RowsUnder(names[i]);
+                ASSERT_EQ(rows.size(), fails ? 4u : 3u) << names[i];
+                if (fails) {
+                    EXPECT_EQ(rows.back(), "Error writing (another app may own it) file (" +
+                                               wxString(std::strerror(ENOSPC)) + ")\r\n" + dir.File(names[i]));
+                }
+            }
+            // Every file row once, in list order, and the run's rows after them.
+            for (const GuiCall& call : result.gui.Calls())
+                if (call.kind == GuiCall::AddLine && call.number == 0 && call.text.Contains(wxString(kFileRowMarker)))
+                    fileRows.push_back(call.text.AfterLast('/'));
+            EXPECT_EQ(fileRows, names);
+            EXPECT_EQ(result.gui.Level0Rows().back(), "Replaced 8 occurrences in 4 file(s)");
+            EXPECT_EQ(TreeEntries(dir.Path().ToStdString()).size(), names.size());
+        }
+    }
+}
 
 TEST(BackupFailure, AFailedBackupSkipsTheFile)
 {

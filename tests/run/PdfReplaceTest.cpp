@@ -87,7 +87,7 @@ TEST_F(PdfReplaceTest, AReplaceSearchesThePdfTextAndLeavesThePdfByteIdentical)
         RunSearchDirect(files, {pair.get()}, options, gui);
         std::vector<long long> pages;
         for (const GuiCall* hit : gui.HitRows())
-            if (hit->record.path.EndsWith("report.pdf")) pages.push_back(hit->record.page);
+            if (hit->record.path.Get().EndsWith("report.pdf")) pages.push_back(hit->record.page);
         ASSERT_EQ(pages, std::vector<long long>({1, 2, 2})) << "the PDF text library did not load";
     }
     for (int promptMode : {0, 1, 2}) {

@@ -41,7 +41,7 @@ struct GuiCall {
         if (hasRecord) {
             out += wxString::Format("|off=%lld line=%lld page=%lld len=%lld form=%d path=%s", (long long)record.offset,
                                     (long long)record.line, (long long)record.page, (long long)record.matchLength,
-                                    record.textForm, record.path);
+                                    record.textForm, record.path.Get());
         }
         return out;
     }
@@ -82,7 +82,6 @@ public:
         GuiCall& call = Record(GuiCall::AddHitLine, text, level);
         if (record) {
             call.record = *record;
-            call.record.path = wxString(record->path.wc_str());
             call.hasRecord = true;
         }
         Leave();

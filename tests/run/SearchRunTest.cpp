@@ -563,7 +563,7 @@ TEST_F(SearchRunTest, WholeWordAtTheEndOfAFullBlockIsCheckedInTheNext)
     RecordingGui gui;
     RunSearchDirect(files, {pair.get()}, options, gui);
     std::vector<wxString> rows;
-    for (const GuiCall* hit : gui.HitRows()) rows.push_back(hit->record.path.AfterLast('/') + wxString::Format(":%lld", (long long)hit->record.offset));
+    for (const GuiCall* hit : gui.HitRows()) rows.push_back(hit->record.path.Get().AfterLast('/') + wxString::Format(":%lld", (long long)hit->record.offset));
     EXPECT_EQ(rows, std::vector<wxString>({"a.txt:17", "b.txt:13", "b.txt:17"}));
 }
 

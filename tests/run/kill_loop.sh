@@ -92,6 +92,9 @@ make_tree() {
     make_file hard/h3.txt 60 3 444 "$user"
     ln "$tree/hard/h3.txt" "$tree/hard/h3.link"
     make_file big/big.txt 100000 7 644 "$user"
+    # More files than one batch of commits holds, so that batches are committed while later
+    # files are read.
+    for i in $(seq -w 1 150); do make_file "many/m$i.txt" 3 "$i" 644 "$user"; done
     if [ "$(id -u)" = 0 ]; then
         # Another user's files, writable by the run: it cannot give a new file their owner.
         mkdir -p "$tree/shared" "$tree/rootdir"
@@ -109,7 +112,7 @@ make_tree() {
     ln -s "$tree/ro/r1.txt" "$tree/links/l2"
     ln -s ../hard/h1.txt "$tree/links/l3"
     [ "$(id -u)" = 0 ] && chown -h "$user:$user" "$tree/links"/* && chown "$user:$user" \
-        "$tree"/plain "$tree"/none "$tree"/ro "$tree"/hard "$tree"/big "$tree"/links
+        "$tree"/plain "$tree"/none "$tree"/ro "$tree"/hard "$tree"/big "$tree"/links "$tree"/many
     (cd "$tree" && find . -printf '%P %y\n' | sort) > "$work/listing"
     (cd "$tree" && find . -type l -printf '%P %l\n' | sort) > "$work/symlinks"
     : > "$work/manifest"
@@ -130,25 +133,31 @@ news=0
 check_tree() {
     olds=0
     news=0
-    local rel a b mode uid gid nlink ino inplace h m u g n i
-    while read -r rel a b mode uid gid nlink ino inplace; do
-        if [ ! -f "$tree/$rel" ] || [ -L "$tree/$rel" ]; then
-            fail "$rel is gone"
-            continue
-        fi
-        h=$(sum < "$tree/$rel")
-        if [ "$h" = "$a" ]; then
-            olds=$((olds + 1))
-        elif [ "$h" = "$b" ]; then
-            news=$((news + 1))
-        else
-            fail "$rel holds neither its old nor its new content"
-        fi
-        read -r m u g n i < <(stat -c '%a %u %g %h %i' "$tree/$rel")
-        [ "$m $u $g $n" = "$mode $uid $gid $nlink" ] ||
-            fail "$rel: mode, owner, group, links are $m $u $g $n; they were $mode $uid $gid $nlink"
-        [ "$inplace" = 0 ] || [ "$i" = "$ino" ] || fail "$rel was to be rewritten in place, but its inode changed"
-    done < "$work/manifest"
+    # Every file's checksum and state at once, then each compared with its line of the manifest.
+    (cd "$tree" && find . -type f -printf '%P\0' | xargs -0 -r md5sum) > "$work/sums"
+    (cd "$tree" && find . -type f -printf '%P %m %U %G %n %i\n') > "$work/states"
+    local kind rest
+    while read -r kind rest; do
+        case $kind in
+        FAIL) fail "$rest" ;;
+        COUNT) read -r olds news <<< "$rest" ;;
+        esac
+    done < <(awk '
+        FNR == 1 { part++ }
+        part == 1 { sum[$2] = $1; next }
+        part == 2 { state[$1] = $2 " " $3 " " $4 " " $5; inode[$1] = $6; next }
+        {
+            rel = $1
+            if (!(rel in sum) || !(rel in state)) { print "FAIL " rel " is gone"; next }
+            if (sum[rel] == $2) olds++
+            else if (sum[rel] == $3) news++
+            else print "FAIL " rel " holds neither its old nor its new content"
+            was = $4 " " $5 " " $6 " " $7
+            if (state[rel] != was)
+                print "FAIL " rel ": mode, owner, group, links are " state[rel] "; they were " was
+            if ($9 != 0 && inode[rel] != $8) print "FAIL " rel " was to be rewritten in place, but its inode changed"
+        }
+        END { print "COUNT " olds + 0 " " news + 0 }' "$work/sums" "$work/states" "$work/manifest")
     [ "$(stat -c %i "$tree/hard/h1.txt")" = "$(stat -c %i "$tree/hard/h1.link")" ] || fail "h1's links parted"
     [ "$(stat -c %i "$tree/hard/h2.txt")" = "$(stat -c %i "$tree/plain/h2.other")" ] || fail "h2's links parted"
     [ "$(stat -c %i "$tree/hard/h3.txt")" = "$(stat -c %i "$tree/hard/h3.link")" ] || fail "h3's links parted"

@@ -1,0 +1,392 @@
+#include "app/JxFrame.h"
+
+#include <algorithm>
+
+#include <wx/button.h>
+#include <wx/display.h>
+#include <wx/gauge.h>
+#include <wx/intl.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+#include <wx/valgen.h>
+
+#include "app/FavoriteEdit.h"
+#include "app/SearchList.h"
+#include "app/VmComboBox.h"
+#include "art/Art.h"
+#include "run/ThreadEvents.h"
+
+namespace {
+
+// The window's own images; the "sel_" ones are the checked images of the flag items.
+const wxString kArtNames[] = {
+    "search_jx",     "replace",    "fileoperations", "quit",     "copy",        "print",
+    "printpreview",  "filesaveas", "find",           "viewhtml", "eraser",      "viewctxt",
+    "options",       "pairs",      "sel_casesens",   "casesens", "sel_subdirs", "subdirs",
+    "sel_wholeword", "wholeword",  "sel_regexp",     "regexp",   "sel_archive", "archive",
+    "sel_ignwhsp",   "ignwhsp",    "sel_htmlmode",   "htmlmode", "about",
+};
+
+wxString ArtPath(const wxString& name)
+{
+    return "../wx/art/" + name + ".xpm";
+}
+
+} // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(jxFrame, wxFrame)
+    EVT_THREAD(ID_THREAD_PROGRESS, jxFrame::OnThreadProgress)
+    EVT_THREAD(ID_THREAD_HIT_LINE, jxFrame::OnThreadHitLine)
+    EVT_THREAD(ID_THREAD_LINE, jxFrame::OnThreadLine)
+    EVT_THREAD(ID_THREAD_STATE, jxFrame::OnThreadState)
+    EVT_TIMER(ID_RUN_EVENT_TIMER, jxFrame::OnRunEventTimer)
+    EVT_CLOSE(jxFrame::OnClose)
+    EVT_SIZE(jxFrame::OnSize)
+    EVT_MENU(ID_SEARCH, jxFrame::OnSearch)
+    EVT_MENU(ID_REPLACE, jxFrame::OnReplace)
+    EVT_UPDATE_UI(ID_REPLACE, jxFrame::OnUpdateReplace)
+    EVT_MENU(ID_SWAP_STRINGS, jxFrame::OnSwapStrings)
+    EVT_UPDATE_UI(ID_SWAP_STRINGS, jxFrame::OnUpdateJobCommand)
+    EVT_MENU(ID_OPTIONS, jxFrame::OnOptions)
+    EVT_UPDATE_UI(ID_OPTIONS, jxFrame::OnUpdateOptions)
+    EVT_MENU(ID_STRING_PAIRS, jxFrame::OnStringPairs)
+    EVT_UPDATE_UI(ID_STRING_PAIRS, jxFrame::OnUpdateOptions)
+    EVT_MENU(ID_CASE_SENSITIVE, jxFrame::OnCaseSensitive)
+    EVT_UPDATE_UI(ID_CASE_SENSITIVE, jxFrame::OnUpdateCaseSensitive)
+    EVT_MENU(ID_SEARCH_SUBDIRS, jxFrame::OnSearchSubdirectories)
+    EVT_UPDATE_UI(ID_SEARCH_SUBDIRS, jxFrame::OnUpdateSearchSubdirectories)
+    EVT_MENU(ID_WHOLE_WORD, jxFrame::OnWholeWord)
+    EVT_UPDATE_UI(ID_WHOLE_WORD, jxFrame::OnUpdateWholeWord)
+    EVT_MENU(ID_REGULAR_EXPRESSION, jxFrame::OnRegularExpression)
+    EVT_UPDATE_UI(ID_REGULAR_EXPRESSION, jxFrame::OnUpdateRegularExpression)
+    EVT_MENU(ID_SEARCH_ARCHIVES, jxFrame::OnSearchArchives)
+    EVT_UPDATE_UI(ID_SEARCH_ARCHIVES, jxFrame::OnUpdateSearchArchives)
+    EVT_MENU(ID_IGNORE_WHITESPACE, jxFrame::OnIgnoreWhitespace)
+    EVT_UPDATE_UI(ID_IGNORE_WHITESPACE, jxFrame::OnUpdateIgnoreWhitespace)
+    EVT_MENU(ID_HTML_MODE, jxFrame::OnHtmlMode)
+    EVT_UPDATE_UI(ID_HTML_MODE, jxFrame::OnUpdateHtmlMode)
+    EVT_MENU(ID_PROCESS_FILES_WITH_RESULTS, jxFrame::OnProcessFilesWithResults)
+    EVT_UPDATE_UI(ID_PROCESS_FILES_WITH_RESULTS, jxFrame::OnUpdateProcessFilesWithResults)
+    EVT_BUTTON(ID_SEARCH_BROWSE, jxFrame::OnSearchBlock)
+    EVT_UPDATE_UI(ID_SEARCH_BROWSE, jxFrame::OnUpdateJobCommand)
+    EVT_BUTTON(ID_REPLACE_BROWSE, jxFrame::OnReplaceBlock)
+    EVT_UPDATE_UI(ID_REPLACE_BROWSE, jxFrame::OnUpdateJobCommand)
+    EVT_BUTTON(ID_MASK_BROWSE, jxFrame::OnIncludeExclude)
+    EVT_UPDATE_UI(ID_MASK_BROWSE, jxFrame::OnUpdateJobCommand)
+    EVT_BUTTON(ID_PATH_BROWSE, jxFrame::OnBrowsePath)
+    EVT_UPDATE_UI(ID_PATH_BROWSE, jxFrame::OnUpdateJobCommand)
+    EVT_MENU_RANGE(ID_FAVORITE_FIRST, ID_MORE_FAVORITES, jxFrame::OnOpenFavorite)
+    EVT_UPDATE_UI_RANGE(ID_FAVORITE_FIRST, ID_MORE_FAVORITES, jxFrame::OnUpdateJobCommand)
+    EVT_DROP_FILES(jxFrame::OnDropFiles)
+    EVT_MENU(wxID_VIEW_DETAILS, jxFrame::OnSearchSelected)
+    EVT_UPDATE_UI(wxID_VIEW_DETAILS, jxFrame::OnUpdateJobCommand)
+    EVT_MENU(wxID_VIEW_LIST, jxFrame::OnReplaceSelected)
+    EVT_UPDATE_UI(wxID_VIEW_LIST, jxFrame::OnUpdateJobCommand)
+wxEND_EVENT_TABLE()
+    // clang-format on
+
+    wxIMPLEMENT_CLASS(jxFrame, wxFrame);
+
+bool ParseWindowRect(WindowGeometry& record, const wxString& text)
+{
+    if (text.empty())
+        return false;
+    record.Parse(text);
+    return true;
+}
+
+wxString DropTrailingSeparator(const wxString& path)
+{
+    const size_t length = path.length();
+    if (length < 2)
+        return path;
+    const wxUniChar last = path[length - 1];
+    if (last != '/' && last != '\\')
+        return path;
+    // "/" alone, or as the whole of the last folder ("a;/"), is the root and stays.
+    if (path[length - 2] == ';')
+        return path;
+    return path.Left(length - 1);
+}
+
+jxFrame::jxFrame()
+    : wxThreadHelper(wxTHREAD_JOINABLE), m_gui(this), m_builder(m_files, m_listSizeTotal, m_reporter),
+      m_runInterfaces(*this), m_walkWindow(*this), m_runEventTimer(this, ID_RUN_EVENT_TIMER)
+{
+    Init();
+}
+
+jxFrame::jxFrame(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                 const wxSize& size, long style)
+    : jxFrame()
+{
+    Create(parent, id, caption, pos, size, style);
+}
+
+void jxFrame::Init()
+{
+    m_favoritesMenu = nullptr;
+    m_toolBar = nullptr;
+    m_panel = nullptr;
+    m_searchField = m_replaceField = m_maskField = m_pathField = nullptr;
+    m_searchButton = m_replaceButton = m_maskButton = m_pathButton = nullptr;
+    m_results = nullptr;
+    m_statusBar = nullptr;
+    m_gauge = nullptr;
+    m_maskText.clear();
+    m_pathText.clear();
+    m_replaceText.clear();
+    m_searchText.clear();
+    m_windowRect = WindowGeometry();
+    m_showTree = true;
+    m_linesBelow = true;
+    m_loadTreeClosed = false;
+    m_scrollResults = false;
+    m_historyLength = 5;
+    m_autoComplete = true;
+    m_quietMode = false;
+    m_cacheFileList = true;
+    m_oneInstance = false;
+    // The header tells a copy of the results what was searched; it costs nothing to keep.
+    m_copyHeaderInfo = true;
+    m_doubleClickAction = 0;
+    m_searchArchives = true;
+    m_escapeCloses = true;
+    m_noReplace = false;
+    m_processClipboard = false;
+    m_resultsFilesOnly = false;
+    m_fixLineEndings = true;
+    m_listSizeTotal = 0;
+    m_menuOpen = false;
+
+    m_gui.SetFrame(this);
+    m_reporter.SetHost(&m_runInterfaces);
+    WireReporter(false);
+    m_rowBatcher.SetStopSwitch(&m_stop);
+}
+
+bool jxFrame::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                     const wxSize& size, long style)
+{
+    if (!wxFrame::Create(parent, id, caption, pos, size, style, "frame"))
+        return false;
+    SetHelpText(_("131174"));
+    CreateControls();
+    SetIcons(GetProgramIconBundle());
+    PlaceWindow();
+    return true;
+}
+
+void jxFrame::CreateControls()
+{
+    m_toolBar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT, ID_TOOLBAR, "toolbar");
+    m_toolBar->AddTool(ID_SEARCH, _("Search"), GetBitmapResource(ArtPath("search_jx")), wxBitmapBundle(),
+                       wxITEM_NORMAL, _("Search"), _("Search"));
+    m_toolBar->AddTool(ID_REPLACE, _("Replace"), GetBitmapResource(ArtPath("replace")), wxBitmapBundle(),
+                       wxITEM_NORMAL, _("Replace"), _("Replace"));
+    m_toolBar->Realize();
+
+    m_panel = new wxPanel(this, ID_PANEL, wxDefaultPosition, wxDefaultSize, wxSIMPLE_BORDER | wxTAB_TRAVERSAL,
+                          "panel");
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    m_panel->SetSizer(column);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    column->Add(row, 0, wxEXPAND, 0);
+    auto* grid = new wxFlexGridSizer(4, 3, 0, 0);
+    row->Add(grid, 1, wxEXPAND, 0);
+
+    const int border = m_panel->ConvertDialogToPixels(wxSize(5, 0)).x;
+    const wxSize buttonSize = m_panel->ConvertDialogToPixels(wxSize(15, 13));
+    auto addRow = [&](const wxString& label, int fieldId, int buttonId, VmComboBox*& field,
+                      wxButton*& button) {
+        grid->Add(
+            new wxStaticText(m_panel, wxID_STATIC, label, wxDefaultPosition, wxDefaultSize, 0, "staticText"),
+            0, wxALIGN_CENTER_VERTICAL | wxTOP | wxLEFT, border);
+        field = new VmComboBox(m_panel, fieldId, wxString(), wxDefaultPosition, wxDefaultSize,
+                               wxArrayString(), wxCB_DROPDOWN, wxDefaultValidator, "comboBox");
+        grid->Add(field, 0, wxEXPAND | wxTOP | wxLEFT | wxRIGHT, border);
+        button = new wxButton(m_panel, buttonId, _("..."), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT,
+                              wxDefaultValidator, "button");
+        // The theme's padding may need more than the dialog units give; a button never clips its label.
+        const wxSize best = button->GetBestSize();
+        button->SetMinSize(wxSize(std::max(buttonSize.x, best.x), std::max(buttonSize.y, best.y)));
+        grid->Add(button, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP | wxRIGHT, border);
+    };
+    addRow(_("&Search for:"), ID_SEARCH_FIELD, ID_SEARCH_BROWSE, m_searchField, m_searchButton);
+    addRow(_("&Replace with:"), ID_REPLACE_FIELD, ID_REPLACE_BROWSE, m_replaceField, m_replaceButton);
+    addRow(_("File &Mask:"), ID_MASK_FIELD, ID_MASK_BROWSE, m_maskField, m_maskButton);
+    addRow(_("&Path:"), ID_PATH_FIELD, ID_PATH_BROWSE, m_pathField, m_pathButton);
+    grid->AddGrowableRow(0, 0);
+    grid->AddGrowableCol(1, 0);
+
+    m_results = new SearchList(m_panel, ID_RESULTS_LIST, wxDefaultPosition,
+                               m_panel->ConvertDialogToPixels(wxSize(400, 200)), wxSUNKEN_BORDER);
+    column->Add(m_results, 1, wxEXPAND | wxALL, border);
+
+    m_statusBar = CreateStatusBar(2, wxSTB_SIZEGRIP | wxNO_BORDER, ID_STATUSBAR, "statusBar");
+    const int widths[] = {-3, -1};
+    m_statusBar->SetStatusWidths(2, widths);
+    m_gauge = new wxGauge(m_statusBar, ID_GAUGE, 100, wxDefaultPosition, wxDefaultSize,
+                          wxGA_HORIZONTAL | wxGA_SMOOTH, wxDefaultValidator, "gauge");
+    m_gauge->SetValue(1);
+    m_gauge->Hide();
+    // The status bar lays out its fields after the frame's own size event; the gauge follows both.
+    m_statusBar->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        SyncGauge();
+        event.Skip();
+    });
+
+    m_searchField->SetValidator(wxGenericValidator(&m_searchText));
+    m_replaceField->SetValidator(wxGenericValidator(&m_replaceText));
+    m_maskField->SetValidator(wxGenericValidator(&m_maskText));
+    m_pathField->SetValidator(wxGenericValidator(&m_pathText));
+
+    m_results->AddColumn(_("Search Results"));
+
+    LoadSettings();
+    DragAcceptFiles(true);
+    m_results->SetHitMarkers(m_options.beforeHit, m_options.afterHit);
+    UpdateFiltersIndicator();
+}
+
+jxFrame::~jxFrame()
+{
+    m_runEventTimer.Stop();
+    // A window destroyed while its worker runs (a close that could not wait) stops the worker and
+    // waits for it: the worker reads the window's members to its last statement.
+    if (m_workerActive) {
+        m_stop.Request();
+        m_rowBatcher.Release();
+        if (wxThread* thread = GetThread())
+            thread->Wait(wxTHREAD_WAIT_BLOCK);
+        m_workerActive = false;
+    }
+    m_backlog.Clear();
+    m_reporter.SetInterface(nullptr);
+    m_gui.SetFrame(nullptr);
+    SaveSettings();
+}
+
+wxBitmapBundle jxFrame::GetBitmapResource(const wxString& name)
+{
+    for (const wxString& art : kArtNames) {
+        if (name == ArtPath(art))
+            return GetArtBundle(name);
+    }
+    return wxBitmapBundle();
+}
+
+void jxFrame::PlaceWindow()
+{
+    if (!m_windowRectStored) {
+        // The first start: a size that suits the rows, but never more than most of the screen.
+        wxSize size = ConvertDialogToPixels(wxSize(400, 400));
+        const int display = wxDisplay::GetFromWindow(this);
+        const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+        size.x = std::min(size.x, area.width * 9 / 10);
+        size.y = std::min(size.y, area.height * 9 / 10);
+        m_windowRect.SetDefaultSize(size);
+        SetSize(m_windowRect.width, m_windowRect.height);
+        Centre();
+        m_windowRect.FromWindow(this);
+    }
+    m_windowRect.ApplyTo(this);
+    if (m_windowRect.maximized)
+        Maximize();
+}
+
+void jxFrame::RecordWindowRect()
+{
+    m_windowRect.maximized = IsMaximized();
+    m_windowRect.iconized = false;
+    if (IsMaximized())
+        Maximize(false);
+    if (IsIconized())
+        Iconize(false);
+    const bool maximized = m_windowRect.maximized;
+    m_windowRect.FromWindow(this);
+    m_windowRect.maximized = maximized;
+}
+
+void jxFrame::OnSize(wxSizeEvent& event)
+{
+    SyncGauge();
+    event.Skip();
+}
+
+void jxFrame::SyncGauge()
+{
+    if (!m_statusBar || !m_gauge)
+        return;
+    wxRect field;
+    if (m_statusBar->GetFieldsCount() > 1 && m_statusBar->GetFieldRect(1, field))
+        m_gauge->SetSize(field.x + 2, field.y + 2, field.width - 4, field.height - 4);
+    if (m_gaugeState.shown) {
+        if (m_gauge->GetRange() != m_gaugeState.WidgetRange())
+            m_gauge->SetRange(m_gaugeState.WidgetRange());
+        if (m_gauge->GetValue() != m_gaugeState.WidgetPosition())
+            m_gauge->SetValue(m_gaugeState.WidgetPosition());
+    }
+    if (m_gauge->IsShown() != m_gaugeState.shown)
+        m_gauge->Show(m_gaugeState.shown);
+}
+
+void jxFrame::UpdateFiltersIndicator()
+{
+    if (m_statusBar && m_statusBar->GetFieldsCount() > 1)
+        m_statusBar->SetStatusText(m_options.filter.IsActive() ? _("Filters") : wxString(), 1);
+}
+
+void jxFrame::SetRunTool(int id, bool stop)
+{
+    if (!m_toolBar || !m_toolBar->FindById(id))
+        return;
+    if (stop) {
+        m_toolBar->SetToolNormalBitmap(id, GetArtBundle(ArtPath("stop")));
+        m_toolBar->SetToolShortHelp(id, _("Stop"));
+    } else {
+        const bool replace = id == ID_REPLACE;
+        m_toolBar->SetToolNormalBitmap(id, GetBitmapResource(ArtPath(replace ? "replace" : "search_jx")));
+        m_toolBar->SetToolShortHelp(id, replace ? _("Replace") : _("Search"));
+    }
+    m_toolBar->Realize();
+}
+
+void jxFrame::OnClose(wxCloseEvent& event)
+{
+    // The walk and the run hold the window's members on their stacks: the window goes once they end.
+    if (IsRunActive()) {
+        m_closePending = true;
+        RequestStop();
+        if (event.CanVeto())
+            event.Veto();
+        return;
+    }
+    RecordWindowRect();
+    for (VmComboBox* field : {m_searchField, m_replaceField, m_pathField, m_maskField}) {
+        if (field)
+            field->SaveHistory();
+    }
+    event.Skip();
+}
+
+void jxFrame::AfterRun()
+{
+    if (!m_closePending || IsRunActive())
+        return;
+    m_closePending = false;
+    CallAfter([this] { Close(); });
+}
+
+bool jxFrame::EditFavorite(const wxString& path)
+{
+    CFavoriteEdit favorite;
+    if (!favorite.Load(path))
+        return false;
+    // The favorite editor sheet confirms the changes; until it is there, nothing is written.
+    return false;
+}

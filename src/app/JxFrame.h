@@ -1,0 +1,328 @@
+// The program's main window. It holds the job (the four field texts, the run options, its own pair,
+// the pair list, the file list and the key of the walk that built it), runs a search on its worker
+// thread and a replace on its own thread, turns the run's reports into rows of the results list,
+// the gauge and the status bar, and writes its settings and the pair list when it goes.
+//
+// A run is active from the moment a run is asked for until its last row is in the list: while the
+// file list is walked, while the worker runs and its rows are still coming in, and while a run on the
+// GUI thread goes on (it lets the window's events through between its hits). Every command that
+// changes the job refuses while a run is active and is disabled by its update handler, because
+// accelerators and events reach a handler without a menu item to disable. Closing the window during
+// a run stops the run and closes the window once the run has ended.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include <wx/bmpbndl.h>
+#include <wx/frame.h>
+#include <wx/thread.h>
+#include <wx/timer.h>
+
+#include "app/FileListBuilder.h"
+#include "app/FrameRunInterfaces.h"
+#include "app/FrameWalkWindow.h"
+#include "app/GaugeState.h"
+#include "app/JxFrameGui.h"
+#include "app/RowBatch.h"
+#include "app/StopSwitch.h"
+#include "app/WindowGeometry.h"
+#include "filemodel/FileArray.h"
+#include "run/RunReporter.h"
+#include "run/SearchOptions.h"
+#include "run/StringPair.h"
+
+class SearchList;
+class VmComboBox;
+class wxButton;
+class wxDropFilesEvent;
+class wxGauge;
+class wxMenu;
+class wxPanel;
+class wxStatusBar;
+class wxToolBar;
+
+// The main window's own identifiers; the single-instance check looks for 10001, 10002, 10003 and
+// 10013, and the favorites use a range.
+enum JxFrameId : int {
+    ID_MAIN_FRAME = 10000,
+    ID_TOOLBAR = 10001,
+    ID_PANEL = 10002,
+    ID_STATUSBAR = 10003,
+    ID_MASK_FIELD = 10004,
+    ID_SWAP_STRINGS = 10005,
+    ID_SEARCH = 10006,
+    ID_MASK_BROWSE = 10007,
+    ID_PATH_FIELD = 10008,
+    ID_PATH_BROWSE = 10009,
+    ID_RESULTS_LIST = 10010,
+    ID_REPLACE_FIELD = 10011,
+    ID_REPLACE_BROWSE = 10012,
+    ID_SEARCH_FIELD = 10013,
+    ID_SEARCH_BROWSE = 10014,
+    ID_GAUGE = 10015,
+    ID_EXPLORE = 10028,
+    ID_COPY_MENU = 10029,
+    ID_COPY_FILE_NAME = 10030,
+    ID_OPTIONS = 10031,
+    ID_SEARCH_SUBDIRS = 10032,
+    ID_VIEW_HTML = 10033,
+    ID_FILE_OPERATIONS = 10034,
+    ID_HTML_MODE = 10047,
+    ID_VIEW_CONTEXT = 10048,
+    ID_CASE_SENSITIVE = 10049,
+    ID_WHOLE_WORD = 10050,
+    ID_REGULAR_EXPRESSION = 10051,
+    ID_IGNORE_WHITESPACE = 10052,
+    ID_OPEN_ASSOCIATED = 10080,
+    ID_OPEN_DEFAULT_VIEWER = 10081,
+    ID_OPEN_WITH = 10082,
+    ID_REPLACE = 10097,
+    ID_FAVORITE_FIRST = 10100,
+    ID_MORE_FAVORITES = 10111,
+    ID_SEARCH_ARCHIVES = 10113,
+    ID_ADD_FAVORITE = 10115,
+    ID_ORGANIZE_FAVORITES = 10118,
+    ID_STRING_PAIRS = 10120,
+    ID_CHECK_UPDATES = 10123,
+    ID_CLEAR_RESULTS = 10124,
+    ID_PROCESS_CLIPBOARD = 10128,
+    ID_PROCESS_FILES_WITH_RESULTS = 10129,
+    ID_COPY_PATH = 10130,
+    ID_COPY_FILE_PATH = 10131,
+    ID_RUN_EVENT_TIMER = 10140, // the timer that takes what the worker reported
+};
+
+// Reads "x,y,width,height,maximized,iconized" into the record; false for an empty text.
+bool ParseWindowRect(WindowGeometry& record, const wxString& text);
+
+// The path text as a run uses it: a trailing "/" (or "\") goes, unless it is the root itself or the
+// whole of the text's last folder.
+wxString DropTrailingSeparator(const wxString& path);
+
+class jxFrame : public wxFrame, public wxThreadHelper {
+public:
+    jxFrame();
+    explicit jxFrame(wxWindow* parent, wxWindowID id = ID_MAIN_FRAME, const wxString& caption = "Quillmark",
+                     const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                     long style = wxDEFAULT_FRAME_STYLE);
+    ~jxFrame() override;
+
+    bool Create(wxWindow* parent, wxWindowID id = ID_MAIN_FRAME, const wxString& caption = "Quillmark",
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                long style = wxDEFAULT_FRAME_STYLE);
+    void Init();
+    void CreateControls();
+
+    // The compiled-in image of "../wx/art/<name>.xpm" for the window's own 29 names, compared
+    // exactly; an empty bundle for any other name.
+    static wxBitmapBundle GetBitmapResource(const wxString& name);
+
+    // ---- runs
+    bool IsRunActive() const { return m_runDepth > 0 || m_workerActive; }
+    bool IsWorkerRunActive() const { return m_workerActive; }
+    // Asks the walk or the run going on to stop; nothing when none is.
+    void RequestStop();
+    bool IsStopRequested() const { return m_stop.IsRequested(); }
+    // Takes the fields, builds or keeps the file list and lists the files (empty search text), starts
+    // the worker (a search) or runs on this thread (a replace, or a search whose worker cannot start).
+    void StartRun(bool replace, bool keepFileList);
+    // The file list from the path and mask texts (reused when nothing that shapes it changed); false
+    // when the walk was cancelled.
+    bool BuildFileList();
+    // The files of the selected result rows become the file list; true when they hold a byte.
+    bool SelectionToFileList();
+    // The worker's body.
+    void* Entry() override;
+    bool IsFileListStale() const { return m_builder.IsFileListStale(); }
+    const CFileListInfo& GetWalkKey() const { return m_builder.GetWalkKey(); }
+
+    // ---- what the worker reports, in batches. A timer takes them about twenty times a second;
+    // holding them leaves them with the batcher (the worker then waits when too much is waiting).
+    void HoldRunEvents(bool hold) { m_runEventsHeld = hold; }
+    // Handles up to maxEvents reports now, in order, within about budgetMs; returns how many.
+    size_t ProcessRunEvents(size_t maxEvents, int budgetMs);
+    // The worker has returned from its body (its rows may still be waiting).
+    bool IsWorkerFinished() const { return m_workerDone.load(); }
+    CRowBatcher& GetRowBatcher() { return m_rowBatcher; }
+    const CGaugeState& GetGaugeState() const { return m_gaugeState; }
+    // Shows the gauge as its state says.
+    void SyncGauge();
+
+    // ---- small operations
+    void UpdateFiltersIndicator();
+    // Opens a favorite's job file in the favorite editor and writes it back on OK. False when it
+    // was not written: the file is no job file, or the editor was not confirmed.
+    bool EditFavorite(const wxString& path);
+    // Lets the window's events through during a run on this thread, at most every few milliseconds
+    // and never from inside another yield.
+    void YieldDuringRun();
+    bool IsHandlingRunEvents() const { return m_handlingRunEvents; }
+
+    // ---- the job and the window's settings. Commands change them only while no run is active; a run
+    // reads them.
+    wxMenu* m_favoritesMenu = nullptr; // the controls belong to the window tree, the menu to its bar
+    wxToolBar* m_toolBar = nullptr;
+    wxPanel* m_panel = nullptr;
+    VmComboBox* m_searchField = nullptr;
+    wxButton* m_searchButton = nullptr;
+    VmComboBox* m_replaceField = nullptr;
+    wxButton* m_replaceButton = nullptr;
+    VmComboBox* m_maskField = nullptr;
+    wxButton* m_maskButton = nullptr;
+    VmComboBox* m_pathField = nullptr;
+    wxButton* m_pathButton = nullptr;
+    SearchList* m_results = nullptr;
+    wxStatusBar* m_statusBar = nullptr;
+    wxGauge* m_gauge = nullptr;
+    wxString m_maskText;
+    wxString m_pathText;
+    wxString m_replaceText;
+    wxString m_searchText;
+    WindowGeometry m_windowRect; // "Main frame"
+    bool m_windowRectStored = false;
+    bool m_showTree;
+    bool m_linesBelow;
+    bool m_loadTreeClosed;
+    bool m_scrollResults;
+    int m_historyLength;
+    bool m_autoComplete;
+    CSearchOptions m_options;
+    CStringPair m_ownPair;
+    CStringPairArray m_pairList;
+    bool m_quietMode;
+    bool m_cacheFileList;
+    bool m_oneInstance;
+    bool m_copyHeaderInfo;
+    wxString m_defaultViewer;
+    wxString m_favoritesFolder;
+    wxString m_binaryEditor;
+    wxString m_pdfViewer;
+    int m_doubleClickAction;
+    bool m_searchArchives;
+    bool m_escapeCloses;
+    wxString m_blockMarker; // "Multiple Lines Marker"
+    wxString m_batchMarker; // "String Pairs Marker"
+    bool m_noReplace;
+    bool m_processClipboard;
+    bool m_resultsFilesOnly;
+    bool m_fixLineEndings;
+    wxString m_archiveMasks;
+    wxString m_applicationFont;
+    CFileArray m_files;
+    uint64_t m_listSizeTotal;
+    CRunReporter m_reporter;
+    JxFrameGui m_gui;
+    bool m_menuOpen;
+
+protected:
+    // ---- events
+    void OnThreadProgress(wxThreadEvent& event);
+    void OnThreadHitLine(wxThreadEvent& event);
+    void OnThreadLine(wxThreadEvent& event);
+    void OnThreadState(wxThreadEvent& event);
+    void OnRunEventTimer(wxTimerEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnClose(wxCloseEvent& event);
+
+    void OnSearch(wxCommandEvent& event);
+    void OnReplace(wxCommandEvent& event);
+    void OnUpdateReplace(wxUpdateUIEvent& event);
+    void OnSearchSelected(wxCommandEvent& event);
+    void OnReplaceSelected(wxCommandEvent& event);
+    void OnSwapStrings(wxCommandEvent& event);
+    void OnDropFiles(wxDropFilesEvent& event);
+    void OnSearchBlock(wxCommandEvent& event);
+    void OnReplaceBlock(wxCommandEvent& event);
+    void OnIncludeExclude(wxCommandEvent& event);
+    void OnBrowsePath(wxCommandEvent& event);
+    void OnOpenFavorite(wxCommandEvent& event);
+    void OnStringPairs(wxCommandEvent& event);
+    void OnOptions(wxCommandEvent& event);
+    void OnUpdateOptions(wxUpdateUIEvent& event);
+    // Disabled while a run is active.
+    void OnUpdateJobCommand(wxUpdateUIEvent& event);
+
+    void OnCaseSensitive(wxCommandEvent& event);
+    void OnSearchSubdirectories(wxCommandEvent& event);
+    void OnWholeWord(wxCommandEvent& event);
+    void OnRegularExpression(wxCommandEvent& event);
+    void OnSearchArchives(wxCommandEvent& event);
+    void OnIgnoreWhitespace(wxCommandEvent& event);
+    void OnHtmlMode(wxCommandEvent& event);
+    void OnProcessFilesWithResults(wxCommandEvent& event);
+    void OnUpdateCaseSensitive(wxUpdateUIEvent& event);
+    void OnUpdateSearchSubdirectories(wxUpdateUIEvent& event);
+    void OnUpdateWholeWord(wxUpdateUIEvent& event);
+    void OnUpdateRegularExpression(wxUpdateUIEvent& event);
+    void OnUpdateSearchArchives(wxUpdateUIEvent& event);
+    void OnUpdateIgnoreWhitespace(wxUpdateUIEvent& event);
+    void OnUpdateHtmlMode(wxUpdateUIEvent& event);
+    void OnUpdateProcessFilesWithResults(wxUpdateUIEvent& event);
+
+private:
+    friend class JxFrameGui;
+    friend class CFrameRunInterfaces;
+    friend class CFrameWalkWindow;
+
+    // The settings the destructor writes, read back with their defaults, so that a window that goes
+    // writes what it found rather than its initial values.
+    void LoadSettings();
+    void SaveSettings();
+    void PlaceWindow();
+    void RecordWindowRect();
+
+    // A handler that changes the job calls this first and returns when it gives true.
+    bool RefuseWhileRunning() const { return IsRunActive(); }
+    // Sets everything the run reads, on this thread: the pairs, the header, the step total.
+    void PrepareRun();
+    void ListFilesOnly();
+    // False when the worker could not be created or started.
+    bool StartWorker();
+    void RunOnGuiThread(bool replace);
+    void HandleRunEvent(wxThreadEvent& event);
+    void HandleRunEntry(CRunEntry& entry);
+    // The reporter as every run but a worker's uses it, and as a worker's does.
+    void WireReporter(bool worker);
+    // Handles reports within the budget; take: a new batch may be taken from the batcher.
+    size_t HandleRunEvents(size_t maxEvents, int budgetMs, bool take);
+    void DrainRunEvents(bool take);
+    // The worker has returned and all its rows are in: the run is over.
+    void FinishWorkerRun();
+    void AfterRun();
+    void SetRunTool(int id, bool stop);
+
+    CFileListBuilder m_builder;
+    CFrameRunInterfaces m_runInterfaces;
+    CFrameWalkWindow m_walkWindow;
+    CStopSwitch m_stop;
+    CRowBatcher m_rowBatcher;
+    // A worker run's reporter reads these: the window's options, and its progress always reported.
+    CSearchOptions m_workerOptions;
+    wxTimer m_runEventTimer;
+    CRunBatch m_backlog; // taken from the batcher, not yet handled
+    size_t m_backlogNext = 0;
+    wxString m_entryText;
+    bool m_runEventsHeld = false;
+    bool m_continuationPending = false;
+    bool m_handlingRunEvents = false;
+    // The last status text of each field in the events being handled.
+    std::map<int, wxString> m_pendingStatus;
+    CGaugeState m_gaugeState;
+
+    int m_runDepth = 0;          // a run, or the walk before it, on this thread
+    bool m_workerActive = false; // from before the worker starts until its last row is in
+    std::atomic<bool> m_workerDone{false};
+    bool m_closePending = false; // a close came during a run
+    int64_t m_lastYieldMs = 0;
+
+    // What the worker reads, set on this thread before it starts.
+    std::vector<CStringPair*> m_runPairs;
+    uint64_t m_runStepTotal = 0;
+    wxString m_runHeader;
+
+    wxDECLARE_CLASS(jxFrame);
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,284 @@
+// The commands that change the job. Each refuses while a run is active and is disabled by its update
+// handler meanwhile: a run reads the pairs, the pair list and the file list in place, and a run on
+// this thread lets the window's events through between its hits.
+#include <utility>
+
+#include <wx/dirdlg.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/tokenzr.h>
+#include <wx/window.h>
+
+#include "app/JxFrame.h"
+#include "app/SearchList.h"
+#include "app/VmComboBox.h"
+
+void jxFrame::OnUpdateJobCommand(wxUpdateUIEvent& event)
+{
+    event.Enable(!IsRunActive());
+}
+
+void jxFrame::OnUpdateOptions(wxUpdateUIEvent& event)
+{
+    event.Enable(!IsRunActive());
+}
+
+void jxFrame::OnSearchSelected(wxCommandEvent&)
+{
+    if (RefuseWhileRunning())
+        return;
+    m_menuOpen = false;
+    const bool showTool = !m_options.showProgressWindow;
+    if (showTool)
+        SetRunTool(ID_SEARCH, true);
+    const bool keep = SelectionToFileList();
+    StartRun(false, keep);
+    if (showTool)
+        SetRunTool(ID_SEARCH, false);
+}
+
+void jxFrame::OnReplaceSelected(wxCommandEvent&)
+{
+    if (RefuseWhileRunning())
+        return;
+    m_menuOpen = false;
+    const bool showTool = !m_options.showProgressWindow;
+    if (showTool)
+        SetRunTool(ID_REPLACE, true);
+    const bool keep = SelectionToFileList();
+    StartRun(true, keep);
+    if (showTool)
+        SetRunTool(ID_REPLACE, false);
+}
+
+void jxFrame::OnSwapStrings(wxCommandEvent&)
+{
+    if (RefuseWhileRunning())
+        return;
+    m_menuOpen = false;
+    std::swap(m_ownPair.searchText, m_ownPair.replaceText);
+    if (!m_searchField || !m_replaceField)
+        return;
+    m_searchText = m_replaceField->GetValue();
+    m_replaceText = m_searchField->GetValue();
+    m_searchField->SetValue(m_searchText);
+    m_replaceField->SetValue(m_replaceText);
+}
+
+void jxFrame::OnDropFiles(wxDropFilesEvent& event)
+{
+    if (RefuseWhileRunning())
+        return;
+    // Files dragged out of the results and let go over the window change nothing.
+    if (m_results && wxWindow::FindFocus() == m_results)
+        return;
+    const int count = event.GetNumberOfFiles();
+    const wxString* files = event.GetFiles();
+    if (count <= 0 || !files)
+        return;
+    m_maskText.clear();
+    if (count == 1 && wxFileName::DirExists(files[0])) {
+        m_pathText = files[0];
+        m_maskText = "*";
+    } else {
+        m_pathText = wxFileName(files[0]).GetPath();
+        for (int i = 0; i < count; ++i) {
+            if (i > 0)
+                m_maskText += ";";
+            m_maskText += wxFileName(files[i]).GetFullName();
+        }
+    }
+    if (m_pathField)
+        m_pathField->SetValue(m_pathText);
+    if (m_maskField)
+        m_maskField->SetValue(m_maskText);
+}
+
+void jxFrame::OnBrowsePath(wxCommandEvent&)
+{
+    if (RefuseWhileRunning())
+        return;
+    m_menuOpen = false;
+    if (m_pathField)
+        m_pathText = m_pathField->GetValue();
+    const wxArrayString entries = wxStringTokenize(m_pathText, ";", wxTOKEN_RET_EMPTY);
+    const wxString start = entries.empty() ? wxString() : entries.Last();
+    wxDirDialog dialog(this, _("Select Directory"), start,
+                       wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER, wxDefaultPosition,
+                       wxDefaultSize, "wxDirCtrl");
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    wxString path;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const wxString entry = i + 1 == entries.size() ? dialog.GetPath() : entries[i];
+        if (entry.empty())
+            continue;
+        if (i > 0)
+            path += ";";
+        path += entry;
+    }
+    m_pathText = entries.empty() ? dialog.GetPath() : path;
+    if (m_pathField)
+        m_pathField->SetValue(m_pathText);
+}
+
+// The editors and lists behind these commands come with their dialogs; until then the commands
+// only refuse to act during a run, like every command that changes the job.
+void jxFrame::OnSearchBlock(wxCommandEvent&)
+{
+    if (RefuseWhileRunning())
+        return;
+    m_menuOpen = false;
+}
+
+void jxFrame::OnReplaceBlock(wxCommandEvent&)
+{
+    if (RefuseWhileRunning())
+        return;
+    m_menuOpen = false;
+}
+
+void jxFrame::OnIncludeExclude(wxCommandEvent&)
+{
+    if (RefuseWhileRunning())
+        return;
+    m_menuOpen = false;
+}
+
+void jxFrame::OnOpenFavorite(wxCommandEvent&)
+{
+    if (RefuseWhileRunning())
+        return;
+    m_menuOpen = false;
+}
+
+void jxFrame::OnStringPairs(wxCommandEvent&)
+{
+    if (RefuseWhileRunning())
+        return;
+    m_menuOpen = false;
+}
+
+void jxFrame::OnOptions(wxCommandEvent&)
+{
+    if (RefuseWhileRunning())
+        return;
+    m_menuOpen = false;
+}
+
+// ---- flags of the job
+
+void jxFrame::OnCaseSensitive(wxCommandEvent&)
+{
+    if (RefuseWhileRunning())
+        return;
+    m_menuOpen = false;
+    m_ownPair.caseSensitive = !m_ownPair.caseSensitive;
+}
+
+void jxFrame::OnSearchSubdirectories(wxCommandEvent&)
+{
+    if (RefuseWhileRunning())
+        return;
+    m_menuOpen = false;
+    m_options.searchSubfolders = !m_options.searchSubfolders;
+}
+
+void jxFrame::OnWholeWord(wxCommandEvent&)
+{
+    if (RefuseWhileRunning())
+        return;
+    m_menuOpen = false;
+    m_ownPair.wholeWord = !m_ownPair.wholeWord;
+}
+
+void jxFrame::OnRegularExpression(wxCommandEvent&)
+{
+    if (RefuseWhileRunning())
+        return;
+    m_menuOpen = false;
+    m_ownPair.regularExpression = !m_ownPair.regularExpression;
+}
+
+void jxFrame::OnSearchArchives(wxCommandEvent&)
+{
+    if (RefuseWhileRunning())
+        return;
+    m_menuOpen = false;
+    m_searchArchives = !m_searchArchives;
+}
+
+void jxFrame::OnIgnoreWhitespace(wxCommandEvent&)
+{
+    if (RefuseWhileRunning())
+        return;
+    m_menuOpen = false;
+    m_ownPair.ignoreWhitespace = !m_ownPair.ignoreWhitespace;
+}
+
+void jxFrame::OnHtmlMode(wxCommandEvent&)
+{
+    if (RefuseWhileRunning())
+        return;
+    m_menuOpen = false;
+    m_ownPair.htmlMode = !m_ownPair.htmlMode;
+}
+
+void jxFrame::OnProcessFilesWithResults(wxCommandEvent&)
+{
+    if (RefuseWhileRunning())
+        return;
+    m_menuOpen = false;
+    m_resultsFilesOnly = !m_resultsFilesOnly;
+    if (m_resultsFilesOnly)
+        m_processClipboard = false;
+}
+
+void jxFrame::OnUpdateCaseSensitive(wxUpdateUIEvent& event)
+{
+    event.Enable(!IsRunActive());
+    event.Check(m_ownPair.caseSensitive);
+}
+
+void jxFrame::OnUpdateSearchSubdirectories(wxUpdateUIEvent& event)
+{
+    event.Enable(!IsRunActive());
+    event.Check(m_options.searchSubfolders);
+}
+
+void jxFrame::OnUpdateWholeWord(wxUpdateUIEvent& event)
+{
+    event.Enable(!IsRunActive() && !m_ownPair.regularExpression && !m_ownPair.ignoreWhitespace &&
+                 !m_ownPair.htmlMode);
+    event.Check(m_ownPair.wholeWord);
+}
+
+void jxFrame::OnUpdateRegularExpression(wxUpdateUIEvent& event)
+{
+    event.Enable(!IsRunActive() && !m_ownPair.ignoreWhitespace && !m_ownPair.htmlMode);
+    event.Check(m_ownPair.regularExpression);
+}
+
+void jxFrame::OnUpdateSearchArchives(wxUpdateUIEvent& event)
+{
+    event.Enable(!IsRunActive());
+    event.Check(m_searchArchives);
+}
+
+void jxFrame::OnUpdateIgnoreWhitespace(wxUpdateUIEvent& event)
+{
+    event.Enable(!IsRunActive() && !m_ownPair.regularExpression && !m_ownPair.htmlMode);
+    event.Check(m_ownPair.ignoreWhitespace);
+}
+
+void jxFrame::OnUpdateHtmlMode(wxUpdateUIEvent& event)
+{
+    event.Enable(!IsRunActive() && !m_ownPair.regularExpression && !m_ownPair.ignoreWhitespace);
+    event.Check(m_ownPair.htmlMode);
+}
+
+void jxFrame::OnUpdateProcessFilesWithResults(wxUpdateUIEvent& event)
+{
+    event.Enable(!IsRunActive());
+    event.Check(m_resultsFilesOnly);
+}

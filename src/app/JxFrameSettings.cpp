@@ -1,0 +1,118 @@
+// The main window's settings: read when the window is built, written when it goes. Each key the
+// window writes is read first, with its default, so a window never writes back initial values over
+// what the user had.
+#include <wx/config.h>
+#include <wx/utils.h>
+
+#include "app/BlockText.h"
+#include "app/JxFrame.h"
+#include "app/SearchList.h"
+#include "app/VmComboBox.h"
+#include "run/ScriptFile.h"
+
+namespace {
+
+// The folder favorites live in when none is set.
+const wxString kFavoritesFolderName = "Quillmark/Favorites";
+
+class SettingsReader {
+public:
+    explicit SettingsReader(wxConfigBase* config) : m_config(config) {}
+    bool Bool(const wxString& key, bool fallback) const
+    {
+        bool value = fallback;
+        if (m_config)
+            m_config->Read(key, &value, fallback);
+        return value;
+    }
+    int Int(const wxString& key, int fallback) const
+    {
+        long value = fallback;
+        if (m_config)
+            m_config->Read(key, &value, long(fallback));
+        return int(value);
+    }
+    wxString Text(const wxString& key, const wxString& fallback = wxString()) const
+    {
+        return m_config ? m_config->Read(key, fallback) : fallback;
+    }
+
+private:
+    wxConfigBase* m_config;
+};
+
+} // namespace
+
+void jxFrame::LoadSettings()
+{
+    wxConfigBase* config = wxConfigBase::Get(false);
+    const SettingsReader read(config);
+
+    m_windowRectStored = ParseWindowRect(m_windowRect, read.Text("Main frame"));
+    m_showTree = read.Bool("Show Tree", true);
+    m_linesBelow = read.Bool("Lines Below", true);
+    m_loadTreeClosed = read.Bool("Load Tree Closed", false);
+    m_scrollResults = read.Bool("Scroll Results", false);
+    m_autoComplete = read.Bool("Auto Fill Combos", true);
+    m_quietMode = read.Bool("Quiet Mode", false);
+    m_cacheFileList = read.Bool("Cache File List", true);
+    m_oneInstance = read.Bool("One Instance", false);
+    m_searchArchives = read.Bool("Search Archives", true);
+    m_copyHeaderInfo = read.Bool("Copy Header Info", m_copyHeaderInfo);
+    m_noReplace = read.Bool("No Replace", false);
+    m_escapeCloses = read.Bool("ESC closes app", true);
+    m_blockMarker = read.Text("Multiple Lines Marker", "...\t");
+    m_batchMarker = read.Text("String Pairs Marker", "<><><>...\t");
+    m_historyLength = read.Int("Max Items Saved", 5);
+    m_defaultViewer = read.Text("Default Viewer");
+    m_fixLineEndings = read.Bool("Fix Line Endings", m_fixLineEndings);
+    m_applicationFont = read.Text("Application font");
+    m_archiveMasks = read.Text("ZIP Masks");
+    m_binaryEditor = read.Text("Binary Editor");
+    m_pdfViewer = read.Text("PDF Viewer");
+    m_favoritesFolder = read.Text("Favorites Path");
+    if (m_favoritesFolder.empty())
+        m_favoritesFolder = wxGetHomeDir() + "/" + kFavoritesFolderName;
+    m_doubleClickAction = read.Int("Double Click Option", 0);
+
+    for (VmComboBox* field : {m_maskField, m_pathField, m_searchField, m_replaceField}) {
+        if (field)
+            field->Setup(m_historyLength, m_autoComplete, false, true);
+    }
+    if (m_searchField)
+        m_searchField->LoadHistory("Search", "Current");
+    if (m_replaceField)
+        m_replaceField->LoadHistory("Replace", "Current");
+    if (m_pathField)
+        m_pathField->LoadHistory("Path", "Current");
+    if (m_maskField)
+        m_maskField->LoadHistory("Mask", "Current");
+
+    if (config) {
+        m_options.TransferConfig(config, false);
+        m_ownPair.TransferConfig(config, false);
+    }
+    m_ownPair.searchText = DecodeBlockTextSetting(read.Text("Binary Search"));
+    m_ownPair.replaceText = DecodeBlockTextSetting(read.Text("Binary Replace"));
+}
+
+void jxFrame::SaveSettings()
+{
+    if (wxConfigBase* config = wxConfigBase::Get(false)) {
+        config->Write("Main frame", m_windowRect.Format());
+        config->Write("Lines Below", m_linesBelow);
+        config->Write("Search Archives", m_searchArchives);
+        config->Write("PDF Viewer", m_pdfViewer);
+        config->Write("Favorites Path", m_favoritesFolder);
+        config->Write("Multiple Lines Marker", m_blockMarker);
+        config->Write("String Pairs Marker", m_batchMarker);
+        config->Write("Binary Search", EncodeBlockTextSetting(m_ownPair.searchText));
+        config->Write("Binary Replace", EncodeBlockTextSetting(m_ownPair.replaceText));
+        m_options.TransferConfig(config, true);
+        m_ownPair.TransferConfig(config, true);
+    }
+    // An empty list leaves the file of an earlier session as it is.
+    if (!m_pairList.empty())
+        SaveStringPairList(m_pairList);
+    m_pairList.clear();
+}

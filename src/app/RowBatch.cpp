@@ -1,0 +1,311 @@
+#include "app/RowBatch.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "app/StopSwitch.h"
+#include "run/ContextHitInfo.h"
+
+namespace {
+
+// The worker hands its batch over at least this often, so rows reach the window while they come.
+constexpr auto kHandOverInterval = std::chrono::milliseconds(20);
+// ... and when it holds this many entries, so one batch never grows without end.
+constexpr size_t kHandOverEntries = 8192;
+// The clock is read once every so many entries: rows come far faster than the interval.
+constexpr unsigned kClockEvery = 16;
+
+// Every code point up to U+10FFFF in the usual UTF-8 forms, surrogates included; a wide character
+// beyond it (never made by the program's decoders) becomes U+FFFD.
+void AppendUtf8(std::string& out, const wchar_t* text, size_t length)
+{
+    const size_t start = out.size();
+    out.resize(start + length * 4);
+    char* p = &out[start];
+    for (size_t i = 0; i < length; ++i) {
+        uint32_t c = uint32_t(text[i]);
+        if (c < 0x80) {
+            *p++ = char(c);
+            continue;
+        }
+        if (c > 0x10FFFF)
+            c = 0xFFFD;
+        if (c < 0x800) {
+            *p++ = char(0xC0 | (c >> 6));
+        } else if (c < 0x10000) {
+            *p++ = char(0xE0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+        } else {
+            *p++ = char(0xF0 | (c >> 18));
+            *p++ = char(0x80 | ((c >> 12) & 0x3F));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+        }
+        *p++ = char(0x80 | (c & 0x3F));
+    }
+    out.resize(size_t(p - out.data()));
+}
+
+} // namespace
+
+// ---- CRunBatch
+
+void CRunBatch::GetText(const CRunEntry& entry, wxString& out) const
+{
+    // Decoded into storage kept by the thread, then copied once into out.
+    thread_local std::wstring wide;
+    wide.resize(entry.length);
+    wchar_t* w = &wide[0];
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(m_text.data() + entry.offset);
+    const unsigned char* const end = p + entry.length;
+    while (p < end) {
+        const unsigned c = *p++;
+        if (c < 0x80) {
+            *w++ = wchar_t(c);
+        } else if (c < 0xE0) {
+            // Only this file writes the buffer: every sequence is whole.
+            *w++ = wchar_t((c & 0x1F) << 6 | (p[0] & 0x3F));
+            p += 1;
+        } else if (c < 0xF0) {
+            *w++ = wchar_t((c & 0x0F) << 12 | (p[0] & 0x3F) << 6 | (p[1] & 0x3F));
+            p += 2;
+        } else {
+            *w++ = wchar_t((c & 0x07) << 18 | (p[0] & 0x3F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+            p += 3;
+        }
+    }
+    out.assign(wide.data(), size_t(w - wide.data()));
+}
+
+size_t CRunBatch::Add(CRunEntry::Kind kind, int32_t value, const wxString& text, CContextHitInfo* record)
+{
+    CRunEntry entry;
+    entry.kind = kind;
+    entry.value = value;
+    entry.offset = m_text.size();
+    entry.record = record;
+    AppendUtf8(m_text, text.wx_str(), text.length());
+    entry.length = uint32_t(m_text.size() - entry.offset);
+    m_entries.push_back(entry);
+    return m_entries.size() - 1;
+}
+
+void CRunBatch::Append(CRunBatch& other)
+{
+    if (m_entries.empty()) {
+        Swap(other);
+        return;
+    }
+    const uint64_t base = m_text.size();
+    m_entries.reserve(m_entries.size() + other.m_entries.size());
+    for (CRunEntry entry : other.m_entries) {
+        entry.offset += base;
+        m_entries.push_back(entry);
+    }
+    m_text += other.m_text;
+    // The records belong to this batch now.
+    other.m_entries.clear();
+    other.m_text.clear();
+}
+
+void CRunBatch::Swap(CRunBatch& other)
+{
+    m_entries.swap(other.m_entries);
+    m_text.swap(other.m_text);
+}
+
+void CRunBatch::Clear()
+{
+    for (CRunEntry& entry : m_entries) {
+        delete entry.record;
+        entry.record = nullptr;
+    }
+    m_entries.clear();
+    m_text.clear();
+}
+
+void CRunBatch::Shrink()
+{
+    Clear();
+    std::vector<CRunEntry>().swap(m_entries);
+    std::string().swap(m_text);
+}
+
+// ---- CRowBatcher
+
+CRowBatcher::CRowBatcher(size_t capacity) : m_capacity(capacity ? capacity : 1) {}
+
+CRowBatcher::~CRowBatcher() = default;
+
+void CRowBatcher::Added()
+{
+    if (m_stop)
+        m_stop->Reassert();
+    if (m_filling.size() >= std::min(kHandOverEntries, m_capacity.load())) {
+        HandOver();
+        return;
+    }
+    if (++m_sinceClock < kClockEvery)
+        return;
+    m_sinceClock = 0;
+    if (std::chrono::steady_clock::now() - m_lastHandOver >= kHandOverInterval)
+        HandOver();
+}
+
+void CRowBatcher::HandOver()
+{
+    m_lastHandOver = std::chrono::steady_clock::now();
+    m_sinceClock = 0;
+    if (m_filling.empty())
+        return;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_space.wait(lock, [this] { return m_released || m_ready.size() < m_capacity.load(); });
+        m_ready.Append(m_filling);
+    }
+    // Merging works within the batch being filled.
+    m_mergeableProgress = npos;
+    std::fill(std::begin(m_lastStatus), std::end(m_lastStatus), npos);
+}
+
+void CRowBatcher::Flush()
+{
+    HandOver();
+}
+
+void CRowBatcher::BeginRun(bool)
+{
+    m_mergeableProgress = npos;
+    m_totalReached = false;
+    m_filling.Add(CRunEntry::Begin, 0);
+    Added();
+}
+
+void CRowBatcher::EndRun(bool)
+{
+    m_mergeableProgress = npos;
+    m_filling.Add(CRunEntry::End, 0);
+    // The end of a run reaches the window without waiting for the next hand-over.
+    HandOver();
+}
+
+void CRowBatcher::AddLine(const wxString& text, int level)
+{
+    m_filling.Add(CRunEntry::Line, level, text);
+    Added();
+}
+
+void CRowBatcher::AddHitLine(const wxString& text, CContextHitInfo* record, int level)
+{
+    m_filling.Add(CRunEntry::HitLine, level, text, record);
+    Added();
+}
+
+void CRowBatcher::SetStatus(const wxString& text, int field)
+{
+    if (field >= 0 && field < int(std::size(m_lastStatus))) {
+        size_t& last = m_lastStatus[field];
+        if (last != npos)
+            m_filling[last].kind = CRunEntry::None;
+        last = m_filling.Add(CRunEntry::Status, field, text);
+    } else {
+        m_filling.Add(CRunEntry::Status, field, text);
+    }
+    Added();
+}
+
+void CRowBatcher::Begin(int maximum)
+{
+    // The run's total: it gives the gauge its range and is never merged away.
+    m_total = maximum;
+    m_totalReached = false;
+    m_mergeableProgress = npos;
+    m_filling.Add(CRunEntry::Total, maximum);
+    Added();
+}
+
+void CRowBatcher::AddProgress(int value)
+{
+    // A value that only moved the gauge, with only rows after it, is replaced: the gauge ends where
+    // it would have after both.
+    if (m_mergeableProgress != npos && !m_totalReached)
+        m_filling[m_mergeableProgress].kind = CRunEntry::None;
+    m_mergeableProgress = npos;
+    if (!m_totalReached && value < m_total) {
+        m_mergeableProgress = m_filling.Add(CRunEntry::Progress, value);
+    } else {
+        m_totalReached = true;
+        m_filling.Add(CRunEntry::Progress, value);
+    }
+    Added();
+}
+
+bool CRowBatcher::Update(int value, const wxString&)
+{
+    AddProgress(value);
+    return true;
+}
+
+bool CRowBatcher::Take(CRunBatch& out)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_ready.empty())
+            return false;
+        ++m_batches;
+        out.Append(m_ready);
+    }
+    m_space.notify_all();
+    return true;
+}
+
+size_t CRowBatcher::GetPendingCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_ready.size();
+}
+
+uint64_t CRowBatcher::GetBatchCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_batches;
+}
+
+void CRowBatcher::Reset()
+{
+    m_filling.Clear();
+    m_mergeableProgress = npos;
+    std::fill(std::begin(m_lastStatus), std::end(m_lastStatus), npos);
+    m_total = 0;
+    m_totalReached = false;
+    m_lastHandOver = std::chrono::steady_clock::time_point();
+    m_sinceClock = 0;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_ready.Shrink();
+    m_released = false;
+    m_batches = 0;
+}
+
+void CRowBatcher::Shrink()
+{
+    m_filling.Shrink();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_ready.Shrink();
+}
+
+void CRowBatcher::Release()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+    }
+    m_space.notify_all();
+}
+
+void CRowBatcher::SetCapacity(size_t capacity)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_capacity.store(capacity ? capacity : 1);
+    }
+    m_space.notify_all();
+}

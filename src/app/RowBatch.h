@@ -1,0 +1,140 @@
+// How a search on the worker thread reports to the main window: in batches. During a worker run the
+// reporter is given this object as its window and its progress window; every row, status text,
+// progress value and the run's begin and end are appended, in the run's order, to a batch the worker
+// fills on its own (a row's text goes into one shared buffer, so a hit costs no allocation of its
+// own). Every few milliseconds, and at the run's end, the worker hands the batch over; the window takes
+// what was handed over on a timer, at most about twenty times a second, and shows it. A million hits
+// thus never become a million events in the toolkit's queue.
+//
+// What only the gauge and the status bar show is merged inside a batch, so the window ends in the
+// same state with less to do: a progress value that only moves the bar replaces the one before it in
+// the same run, and a status text replaces the one before it for the same field.
+//
+// The worker waits while the window holds more than a set number of entries it has not taken, so
+// memory stays bounded whatever the run finds; Release lets it go on regardless (the window is going
+// away).
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "run/JxGuiInterface.h"
+#include "run/RunInterfaces.h"
+
+class CContextHitInfo;
+class CStopSwitch;
+
+// One report of the run.
+struct CRunEntry {
+    enum Kind : uint8_t { None, Line, HitLine, Status, Begin, End, Total, Progress };
+    Kind kind = None;
+    int32_t value = 0;                 // Line: level; Status: field; Total, Progress: the value
+    uint32_t length = 0;               // bytes
+    uint64_t offset = 0;               // the text in the batch's buffer
+    CContextHitInfo* record = nullptr; // HitLine: owned by the batch until taken out
+};
+
+// Reports in the run's order, their texts in one buffer.
+class CRunBatch {
+public:
+    CRunBatch() = default;
+    CRunBatch(const CRunBatch&) = delete;
+    CRunBatch& operator=(const CRunBatch&) = delete;
+    ~CRunBatch() { Clear(); }
+
+    size_t size() const { return m_entries.size(); }
+    bool empty() const { return m_entries.empty(); }
+    CRunEntry& operator[](size_t i) { return m_entries[i]; }
+    const CRunEntry& operator[](size_t i) const { return m_entries[i]; }
+    // The entry's text, into out (whose storage is reused).
+    void GetText(const CRunEntry& entry, wxString& out) const;
+
+    // Appends an entry with text; returns its index.
+    size_t Add(CRunEntry::Kind kind, int32_t value, const wxString& text = wxString(),
+               CContextHitInfo* record = nullptr);
+    // Moves every entry of other to the end of this batch; other is left empty.
+    void Append(CRunBatch& other);
+    void Swap(CRunBatch& other);
+    // Deletes the records still held and empties the batch.
+    void Clear();
+    // Memory kept for the next use is given back too.
+    void Shrink();
+
+private:
+    std::vector<CRunEntry> m_entries;
+    // UTF-8, with any code point a text may hold (a lone surrogate too) encoded the same way, so
+    // that it comes back exactly: a quarter of the room of wide characters for the usual row.
+    std::string m_text;
+};
+
+class CRowBatcher : public JxGuiInterface, public IRunProgress {
+public:
+    static constexpr size_t kDefaultCapacity = 65536;
+
+    explicit CRowBatcher(size_t capacity = kDefaultCapacity);
+    ~CRowBatcher() override;
+    CRowBatcher(const CRowBatcher&) = delete;
+    CRowBatcher& operator=(const CRowBatcher&) = delete;
+
+    // ---- the run's side (the worker thread)
+    void BeginRun(bool replace) override;
+    void EndRun(bool replace) override;
+    void AddLine(const wxString& text, int level) override;
+    void AddHitLine(const wxString& text, CContextHitInfo* record, int level) override;
+    void SetStatus(const wxString& text, int field) override;
+    void Begin(int maximum) override;
+    bool Update(int value, const wxString& message) override;
+    void Show(bool) override {}
+    void End() override {}
+    // Hands what the worker has filled over now.
+    void Flush();
+
+    // ---- the window's side (the GUI thread)
+    // Appends everything handed over to out; false when there was nothing. Each take that finds
+    // something is one batch.
+    bool Take(CRunBatch& out);
+    size_t GetPendingCount() const;
+    uint64_t GetBatchCount() const;
+    // Before a run: nothing of an earlier one is kept, and the worker waits again when the window
+    // falls behind.
+    void Reset();
+    // From now on the worker never waits.
+    void Release();
+    // Once the worker has finished: gives back the memory the batches kept for reuse.
+    void Shrink();
+    void SetCapacity(size_t capacity);
+    // A stop the window requested reaches the run with each of its reports, also when it was
+    // requested before the run cleared its own flag on starting.
+    void SetStopSwitch(CStopSwitch* stop) { m_stop = stop; }
+
+private:
+    void Added();
+    void HandOver();
+    void AddProgress(int value);
+
+    // Filled by the worker alone.
+    CRunBatch m_filling;
+    std::chrono::steady_clock::time_point m_lastHandOver;
+    unsigned m_sinceClock = 0;
+    static constexpr size_t npos = size_t(-1);
+    size_t m_mergeableProgress = npos;
+    size_t m_lastStatus[4] = {npos, npos, npos, npos};
+    int m_total = 0;
+    bool m_totalReached = false;
+
+    // Handed over, waiting for the window.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_space;
+    CRunBatch m_ready;
+    std::atomic<size_t> m_capacity;
+    bool m_released = false;
+    uint64_t m_batches = 0;
+
+    CStopSwitch* m_stop = nullptr;
+};

@@ -66,7 +66,6 @@ public:
         m_frame = new jxFrame(nullptr);
         m_frame->m_ownPair.caseSensitive = true;
         m_frame->m_options.searchSubfolders = true;
-        if (getenv("NOPD")) m_frame->m_options.showProgressWindow = false;
         m_frame->m_searchField->SetValue(m_search);
         m_frame->m_maskField->SetValue(m_masks);
         m_frame->m_pathField->SetValue(m_folder);

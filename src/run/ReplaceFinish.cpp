@@ -224,7 +224,7 @@ void CSearchReplaceRun::FlushCommits()
 
 void CSearchReplaceRun::TakeCommitOutcomes(std::vector<CCommitBatch::Entry> entries)
 {
-    if (m_takingOutcomes) return;
+    const bool outer = m_takingOutcomes;
     m_takingOutcomes = true;
     CFileData* const current = m_currentFile;
     for (CCommitBatch::Entry& entry : entries) {
@@ -253,7 +253,7 @@ void CSearchReplaceRun::TakeCommitOutcomes(std::vector<CCommitBatch::Entry> entr
     m_currentFile = current;
     // With no commit waiting, rows go out at once again.
     if (m_reporter && m_commits.Empty()) m_reporter->ReleaseRows();
-    m_takingOutcomes = false;
+    m_takingOutcomes = outer;
 }
 
 void CSearchReplaceRun::RecoverInterruptedReplaces()

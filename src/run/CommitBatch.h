@@ -36,7 +36,7 @@ public:
         int64_t replacements = 0;
         // Filled in when committed.
         Result result = Failed;
-        int error = 0;                    // errno of a failed commit
+        int error = 0; // errno of a failed commit
         // Set when the batch is started: the failure seam's answers for the sync and the rename.
         int injectedSync = 0;
         int injectedRename = 0;

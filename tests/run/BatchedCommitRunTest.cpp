@@ -23,7 +23,8 @@ namespace {
 std::vector<std::string> Text(const std::vector<wxString>& rows)
 {
     std::vector<std::string> out;
-    for (const wxString& row : rows) out.push_back(row.ToStdString());
+    for (const wxString& row : rows)
+        out.push_back(row.ToStdString());
     return out;
 }
 
@@ -49,12 +50,14 @@ public:
     std::function<void(const wxString& text)> checkHit;
     void AddLine(const wxString& text, int level) override
     {
-        if (check && level == 0) check(text, level);
+        if (check && level == 0)
+            check(text, level);
         RecordingGui::AddLine(text, level);
     }
     void AddHitLine(const wxString& text, CContextHitInfo* record, int level) override
     {
-        if (checkHit) checkHit(record ? wxString(record->path) : wxString());
+        if (checkHit)
+            checkHit(record ? wxString(record->path) : wxString());
         if (recordHits) {
             RecordingGui::AddHitLine(text, record, level);
         } else {
@@ -77,8 +80,10 @@ public:
     bool ErrorBox(const wxString&) override { return false; }
     void BeginBusy(bool) override
     {
-        if (++files == stopAt && run) run->GetStopFlag() = true;
-        if (onFile) onFile(files);
+        if (++files == stopAt && run)
+            run->GetStopFlag() = true;
+        if (onFile)
+            onFile(files);
     }
     void EndBusy() override {}
 
@@ -141,17 +146,21 @@ protected:
         wxFileName::Rmdir(wxString(tree), wxPATH_RMDIR_RECURSIVE);
         std::map<std::string, std::string> finals;
         mkdir(tree.c_str(), 0755);
-        for (int d = 0; d < 3; ++d) mkdir((tree + "/d" + std::to_string(d)).c_str(), 0755);
+        for (int d = 0; d < 3; ++d)
+            mkdir((tree + "/d" + std::to_string(d)).c_str(), 0755);
         for (int i = 0; i < 150; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "d%d/f%03d.txt", i % 3, i);
             std::string text = "line one of " + std::string(name) + "\n";
-            if (i % 3 != 0) text += "a cat here\n";
-            if (i % 7 == 0) text += "cat and cat again\n";
+            if (i % 3 != 0)
+                text += "a cat here\n";
+            if (i % 7 == 0)
+                text += "cat and cat again\n";
             text += "the end\n";
             const std::string path = tree + "/" + name;
             WriteRaw(path, text);
-            if (i % 11 == 5) chmod(path.c_str(), 0444);
+            if (i % 11 == 5)
+                chmod(path.c_str(), 0444);
             finals[path] = Replaced(text, "cat", "dog");
         }
         const std::string linked = tree + "/d1/f070.txt";
@@ -161,7 +170,8 @@ protected:
         finals[tree + "/d1/a-link.txt"] = finals[tree + "/d1/f010.txt"];
         EXPECT_EQ(symlink("../d0/f000.txt", (tree + "/d2/z-link.txt").c_str()), 0); // after its target
         finals[tree + "/d2/z-link.txt"] = finals[tree + "/d0/f000.txt"];
-        for (const auto& entry : finals) SetFileWriteTime(wxString(entry.first), timespec{1500000000, 0});
+        for (const auto& entry : finals)
+            SetFileWriteTime(wxString(entry.first), timespec{1500000000, 0});
         files.Clear();
         CDirFileDataTraverser walker(&files, "*.txt", CFileFilter(), true, nullptr, nullptr);
         walker.Traverse(wxString(tree));
@@ -223,7 +233,8 @@ TEST_P(BatchedCommitRows, TheRowsOfACommitOneByOneAndNoFileShownBeforeTheOnesBef
     EXPECT_EQ(second.replacements, first.replacements);
     EXPECT_EQ(second.sizeDeltas, first.sizeDeltas);
     EXPECT_EQ(second.filesReplaced, 108);
-    for (const auto& [path, content] : finals) EXPECT_EQ(ReadRaw(path), content) << path;
+    for (const auto& [path, content] : finals)
+        EXPECT_EQ(ReadRaw(path), content) << path;
     struct stat st;
     ASSERT_EQ(stat((dir.Path().ToStdString() + "/tree/d2/f005.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, mode_t(0444));
@@ -277,7 +288,9 @@ TEST(BatchedCommit, ALaterNameOfAFileBeingCommittedIsTheSameFile)
     }
     const std::string last = dir.File(names.back()).ToStdString();
     ASSERT_EQ(symlink(last.c_str(), dir.File("b-link.txt").ToStdString().c_str()), 0);
-    ASSERT_EQ(symlink(dir.File(names.front()).ToStdString().c_str(), dir.File("c-link.txt").ToStdString().c_str()), 0);
+    ASSERT_EQ(
+        symlink(dir.File(names.front()).ToStdString().c_str(), dir.File("c-link.txt").ToStdString().c_str()),
+        0);
     names.push_back("b-link.txt");
     names.push_back("c-link.txt");
     struct stat before;
@@ -289,12 +302,14 @@ TEST(BatchedCommit, ALaterNameOfAFileBeingCommittedIsTheSameFile)
     YesAndStop prompts;
     bool renamedFirst = false;
     prompts.onFile = [&](int number) {
-        if (number != int(CCommitBatch::kMaxFiles) + 1) return;
+        if (number != int(CCommitBatch::kMaxFiles) + 1)
+            return;
         // The batch is being committed; the link is opened only once its target is renamed.
         for (int wait = 0; wait < 500 && !renamedFirst; ++wait) {
             struct stat now;
             renamedFirst = stat(last.c_str(), &now) == 0 && now.st_ino != before.st_ino;
-            if (!renamedFirst) usleep(10000);
+            if (!renamedFirst)
+                usleep(10000);
         }
     };
     RecordingGui gui;
@@ -302,11 +317,13 @@ TEST(BatchedCommit, ALaterNameOfAFileBeingCommittedIsTheSameFile)
     const Outcome outcome = Replace(files, pair.get(), options, gui, prompts);
     EXPECT_TRUE(renamedFirst);
     EXPECT_EQ(outcome.filesReplaced, int64_t(CCommitBatch::kMaxFiles));
-    for (const wxString& name : names) EXPECT_EQ(ReadRaw(dir.File(name).ToStdString()), "one needle-x\n") << name;
+    for (const wxString& name : names)
+        EXPECT_EQ(ReadRaw(dir.File(name).ToStdString()), "one needle-x\n") << name;
     EXPECT_EQ(Text(gui.RowsUnder("b-link.txt")),
               std::vector<std::string>({"Same file as " + last + ", already processed"}));
     EXPECT_EQ(Text(gui.RowsUnder("c-link.txt")),
-              std::vector<std::string>({"Same file as " + dir.File(names.front()).ToStdString() + ", already processed"}));
+              std::vector<std::string>(
+                  {"Same file as " + dir.File(names.front()).ToStdString() + ", already processed"}));
 }
 
 // The rows held behind a waiting commit are bounded: a file with very many hits after it gets
@@ -317,7 +334,8 @@ TEST(BatchedCommit, ManyRowsBehindAWaitingCommitCommitItEarly)
     WriteRaw(dir.File("a.txt").ToStdString(), "a cat\n");
     // Rows of about 60 characters: some 70 MB held, were nothing committed early.
     std::string big;
-    for (int i = 0; i < 200000; ++i) big += "cat and some more words on this line of the file\n";
+    for (int i = 0; i < 200000; ++i)
+        big += "cat and some more words on this line of the file\n";
     WriteRaw(dir.File("b.txt").ToStdString(), big);
     struct stat before;
     ASSERT_EQ(stat(dir.File("b.txt").ToStdString().c_str(), &before), 0);
@@ -329,12 +347,14 @@ TEST(BatchedCommit, ManyRowsBehindAWaitingCommitCommitItEarly)
     gui.recordHits = false;
     int rowsOfB = 0, whileBWasRead = 0;
     gui.checkHit = [&](const wxString& path) {
-        if (!path.EndsWith("b.txt")) return;
+        if (!path.EndsWith("b.txt"))
+            return;
         if (++rowsOfB == 1) {
             EXPECT_EQ(ReadRaw(dir.File("a.txt").ToStdString()), "a dog\n");
         }
         struct stat now;
-        if (stat(dir.File("b.txt").ToStdString().c_str(), &now) == 0 && now.st_ino == before.st_ino) ++whileBWasRead;
+        if (stat(dir.File("b.txt").ToStdString().c_str(), &now) == 0 && now.st_ino == before.st_ino)
+            ++whileBWasRead;
     };
     YesAndStop prompts;
     auto pair = MakeReplacePair("cat", "dog");

@@ -16,10 +16,7 @@ struct StepFailure {
     static FileStep kind;
     static int failAt;
     static int seen;
-    static int Hook(FileStep step)
-    {
-        return step == kind && ++seen == failAt ? ENOSPC : 0;
-    }
+    static int Hook(FileStep step) { return step == kind && ++seen == failAt ? ENOSPC : 0; }
     static void Set(FileStep k, int n)
     {
         kind = k;
@@ -126,8 +123,8 @@ TEST_F(CommitBatchTest, EachFileCommitsOrKeepsWhatItHolds)
     struct Case {
         const char* name;
         FileStep step;
-        int failAt;   // the step of the failing file, counted from 1; 0: none fails
-        int changed;  // the file another program changes after it was read; -1: none
+        int failAt;  // the step of the failing file, counted from 1; 0: none fails
+        int changed; // the file another program changes after it was read; -1: none
     } cases[] = {
         {"all committed", FileStep::Sync, 0, -1},
         {"the second sync fails", FileStep::Sync, 2, -1},
@@ -141,7 +138,8 @@ TEST_F(CommitBatchTest, EachFileCommitsOrKeepsWhatItHolds)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (named ? ", named temporaries" : ""));
             SetNamedSiblingTempsOnly(named);
-            for (const std::string& name : names) WriteRaw(root + "/" + name, "old " + name);
+            for (const std::string& name : names)
+                WriteRaw(root + "/" + name, "old " + name);
             CCommitBatch batch;
             for (size_t i = 0; i < names.size(); ++i) {
                 CCommitBatch::Entry entry = Prepared(names[i], "new " + names[i]);
@@ -151,7 +149,8 @@ TEST_F(CommitBatchTest, EachFileCommitsOrKeepsWhatItHolds)
             }
             EXPECT_EQ(batch.Size(), names.size());
             EXPECT_FALSE(batch.Full());
-            if (c.changed >= 0) WriteRaw(root + "/" + names[size_t(c.changed)], "the other program's edit");
+            if (c.changed >= 0)
+                WriteRaw(root + "/" + names[size_t(c.changed)], "the other program's edit");
             StepFailure::Set(c.step, c.failAt);
             const std::vector<CCommitBatch::Entry> done = batch.Flush();
             SetFileStepHook(nullptr);
@@ -174,8 +173,8 @@ TEST_F(CommitBatchTest, EachFileCommitsOrKeepsWhatItHolds)
                     EXPECT_EQ(content, "new " + names[i]);
                 }
             }
-            EXPECT_EQ(TreeEntries(root), std::set<std::string>({"one/", "one/a.txt", "one/c.txt", "one/e.txt", "two/",
-                                                                "two/b.txt", "two/d.txt"}));
+            EXPECT_EQ(TreeEntries(root), std::set<std::string>({"one/", "one/a.txt", "one/c.txt", "one/e.txt",
+                                                                "two/", "two/b.txt", "two/d.txt"}));
         }
     }
 }
@@ -185,11 +184,13 @@ TEST_F(CommitBatchTest, EachFileCommitsOrKeepsWhatItHolds)
 TEST_F(CommitBatchTest, AStartedBatchComesBackOnceInOrder)
 {
     const std::vector<std::string> names = {"one/a.txt", "two/b.txt", "one/c.txt", "two/d.txt", "one/e.txt"};
-    for (const std::string& name : names) WriteRaw(root + "/" + name, "old " + name);
+    for (const std::string& name : names)
+        WriteRaw(root + "/" + name, "old " + name);
     CCommitBatch batch;
     std::vector<CCommitBatch::Entry> back;
     const auto take = [&](std::vector<CCommitBatch::Entry> done) {
-        for (CCommitBatch::Entry& entry : done) back.push_back(std::move(entry));
+        for (CCommitBatch::Entry& entry : done)
+            back.push_back(std::move(entry));
     };
     // The third file's sync fails: it is in the second batch.
     StepFailure::Set(FileStep::Sync, 3);
@@ -197,7 +198,8 @@ TEST_F(CommitBatchTest, AStartedBatchComesBackOnceInOrder)
         CCommitBatch::Entry entry = Prepared(names[i], "new " + names[i]);
         entry.index = i;
         batch.Add(std::move(entry), 10);
-        if (i == 1 || i == 3) take(batch.Start());
+        if (i == 1 || i == 3)
+            take(batch.Start());
         EXPECT_FALSE(batch.Empty());
     }
     // The second batch may be done by now or not; asking does not wait.

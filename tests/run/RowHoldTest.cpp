@@ -121,7 +121,8 @@ protected:
     std::vector<std::string> Rows() const
     {
         std::vector<std::string> out;
-        for (const wxString& row : gui.Rows()) out.push_back(row.ToStdString());
+        for (const wxString& row : gui.Rows())
+            out.push_back(row.ToStdString());
         return out;
     }
     std::string Header(const wxString& path) const
@@ -130,7 +131,8 @@ protected:
     }
     std::string HitRow(long long line) const
     {
-        return "1|Line " + wxString::Format("%3lld", line).ToStdString() + " - " + Marked("", "cat", "").ToStdString();
+        return "1|Line " + wxString::Format("%3lld", line).ToStdString() + " - " +
+               Marked("", "cat", "").ToStdString();
     }
 
     TempFolder dir;
@@ -169,10 +171,12 @@ TEST_F(ReporterHold, ALaterRowOfAnEarlierFileGoesBeforeTheNextFilesRows)
         reporter.ReleaseRows(fa);
         std::vector<std::string> expected;
         expected.push_back(Header(fa->GetFullPath()));
-        if (shownBefore) expected.push_back(HitRow(1));
+        if (shownBefore)
+            expected.push_back(HitRow(1));
         expected.push_back("1|a's outcome");
         std::vector<std::string> rows;
-        for (const wxString& row : fresh.Rows()) rows.push_back(row.ToStdString());
+        for (const wxString& row : fresh.Rows())
+            rows.push_back(row.ToStdString());
         EXPECT_EQ(rows, expected);
         reporter.ReleaseRows();
         EXPECT_FALSE(reporter.IsHoldingRows());
@@ -180,7 +184,8 @@ TEST_F(ReporterHold, ALaterRowOfAnEarlierFileGoesBeforeTheNextFilesRows)
         expected.push_back(HitRow(1));
         expected.push_back("1|b's own row");
         rows.clear();
-        for (const wxString& row : fresh.Rows()) rows.push_back(row.ToStdString());
+        for (const wxString& row : fresh.Rows())
+            rows.push_back(row.ToStdString());
         EXPECT_EQ(rows, expected);
         reporter.End();
         // The output file has the same rows in the same order.
@@ -218,9 +223,10 @@ TEST_F(ReporterHold, AMergedRowOfTheCurrentFileStaysWhole)
     reporter.ReleaseRows(fa);
     reporter.ReleaseRows();
     reporter.End();
-    EXPECT_EQ(Rows(), std::vector<std::string>({Header(fa->GetFullPath()), "1|a's outcome", Header(fb->GetFullPath()),
-                                                "1|Line   4 - " + (Marked("", "cat", " ") + Marked("", "cat", ""))
-                                                                      .ToStdString()}));
+    EXPECT_EQ(Rows(),
+              std::vector<std::string>(
+                  {Header(fa->GetFullPath()), "1|a's outcome", Header(fb->GetFullPath()),
+                   "1|Line   4 - " + (Marked("", "cat", " ") + Marked("", "cat", "")).ToStdString()}));
 }
 
 TEST_F(ReporterHold, EndSendsWhatIsStillHeldAndTheLimitCallsTheHandler)
@@ -243,7 +249,8 @@ TEST_F(ReporterHold, EndSendsWhatIsStillHeldAndTheLimitCallsTheHandler)
     reporter.Progress(10);
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(gui.Rows().empty());
-    for (long long line = 2; line < 40; ++line) Hit(fb->GetDisplayName(), line);
+    for (long long line = 2; line < 40; ++line)
+        Hit(fb->GetDisplayName(), line);
     reporter.Progress(10);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(gui.Rows().size(), 40u);

@@ -32,16 +32,6 @@ int ClampToInt(int64_t value)
     return int(std::clamp<int64_t>(value, INT_MIN / 2, INT_MAX / 2));
 }
 
-wxMenuItem* AppendWithImage(wxMenu* menu, int id, const wxString& label, const wxString& help,
-                            const wxString& image)
-{
-    auto* item = new wxMenuItem(menu, id, label, help);
-    const wxBitmapBundle bundle = GetArtBundle(image);
-    if (bundle.IsOk())
-        item->SetBitmap(bundle);
-    return menu->Append(item);
-}
-
 } // namespace
 
 // clang-format off
@@ -99,10 +89,7 @@ TreeList::~TreeList()
 {
     m_updateTimer.Stop();
     // The dialog belongs to the top-level window and would outlive us, with our find data.
-    if (wxFindReplaceDialog* dialog = m_findDialog) {
-        m_findDialog = nullptr;
-        delete dialog;
-    }
+    m_find.Close();
 }
 
 void TreeList::MeasureFont()
@@ -426,21 +413,8 @@ bool TreeList::FindWithData()
 
 void TreeList::ShowFindDialog()
 {
-    if (m_findDialog)
+    if (!m_find.Open(this, &m_findData, [this](wxFindDialogEvent& event) { OnFindDialog(event); }))
         return;
-    auto* dialog = new wxFindReplaceDialog(this, &m_findData, _("Find Text"), 0);
-    m_findDialog = dialog;
-    // The toolkit gives the dialog the top-level window as parent, which would not hand its events down
-    // to us: they are taken at the dialog.
-    for (const auto& type :
-         {wxEVT_FIND, wxEVT_FIND_NEXT, wxEVT_FIND_REPLACE, wxEVT_FIND_REPLACE_ALL, wxEVT_FIND_CLOSE})
-        dialog->Bind(type, &TreeList::OnFindDialog, this);
-    dialog->Bind(wxEVT_DESTROY, [this, dialog](wxWindowDestroyEvent& event) {
-        if (event.GetEventObject() == dialog && m_findDialog == dialog)
-            m_findDialog = nullptr;
-        event.Skip();
-    });
-    dialog->Show();
     if (m_model.GetRowCount() > 0) {
         m_model.SetCurrent(0);
         Refresh(false);
@@ -449,20 +423,12 @@ void TreeList::ShowFindDialog()
 
 void TreeList::OnFindDialog(wxFindDialogEvent& event)
 {
-    const wxEventType type = event.GetEventType();
-    if (type == wxEVT_FIND) {
-        const int flags = event.GetFlags();
-        FindText(event.GetFindString(), flags & wxFR_DOWN, flags & wxFR_MATCHCASE, flags & wxFR_WHOLEWORD);
-    } else if (type == wxEVT_FIND_NEXT) {
-        if (m_findDialog)
-            FindWithData();
-    } else if (type == wxEVT_FIND_CLOSE) {
-        wxFindReplaceDialog* dialog = event.GetDialog();
-        if (dialog == m_findDialog)
-            m_findDialog = nullptr;
-        if (dialog)
-            dialog->Destroy();
-    }
+    m_find.Handle(
+        event,
+        [this](const wxString& text, bool down, bool matchCase, bool wholeWord) {
+            FindText(text, down, matchCase, wholeWord);
+        },
+        [this] { FindWithData(); });
 }
 
 void TreeList::CopyToClipboard(const wxString& headerText)
@@ -479,16 +445,17 @@ void TreeList::CopyToClipboard(const wxString& headerText)
 
 void TreeList::AppendContextMenuItems(wxMenu* menu)
 {
-    AppendWithImage(menu, wxID_COPY, _("&Copy\tCtrl+C"), _("Copy to clipboard"), "../wx/art/copy.xpm");
+    AppendMenuItemWithImage(menu, wxID_COPY, _("&Copy\tCtrl+C"), _("Copy to clipboard"),
+                            "../wx/art/copy.xpm");
     menu->Append(wxID_SELECTALL, _("Select &All\tCtrl+A"));
     menu->Append(wxID_REVERT, _("&Unselect All\tCtrl+U"));
     menu->AppendSeparator();
-    AppendWithImage(menu, wxID_PRINT, _("&Print\tCtrl+P"), _("Print"), "../wx/art/print.xpm");
-    AppendWithImage(menu, wxID_PREVIEW, _("Print Pre&view"), _("Print Preview"),
-                    "../wx/art/printpreview.xpm");
+    AppendMenuItemWithImage(menu, wxID_PRINT, _("&Print\tCtrl+P"), _("Print"), "../wx/art/print.xpm");
+    AppendMenuItemWithImage(menu, wxID_PREVIEW, _("Print Pre&view"), _("Print Preview"),
+                            "../wx/art/printpreview.xpm");
     menu->Append(wxID_PRINT_SETUP, _("P&rint Setup"));
     menu->AppendSeparator();
-    AppendWithImage(menu, wxID_FIND, _("&Find\tF3"), _("Find"), "../wx/art/find.xpm");
+    AppendMenuItemWithImage(menu, wxID_FIND, _("&Find\tF3"), _("Find"), "../wx/art/find.xpm");
 }
 
 void TreeList::OnContextMenu(wxContextMenuEvent& event)
@@ -889,7 +856,7 @@ void TreeList::OnKeyDown(wxKeyEvent& event)
         else if (code == 'F')
             ShowFindDialog();
     }
-    if (code == WXK_F3 && m_findDialog)
+    if (code == WXK_F3 && m_find.Get())
         FindWithData();
     if (code == 'C' || code == 'c')
         return;

@@ -14,6 +14,7 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
+#include "app/FindDialogLink.h"
 #include "app/TreeListItem.h"
 #include "app/TreeListModel.h"
 
@@ -87,7 +88,7 @@ public:
     // ---- find, copy, menu
     bool FindText(const wxString& text, bool down, bool matchCase, bool wholeWord);
     void ShowFindDialog();
-    wxFindReplaceDialog* GetFindDialog() const { return m_findDialog; }
+    wxFindReplaceDialog* GetFindDialog() const { return m_find.Get(); }
     wxFindReplaceData& GetFindData() { return m_findData; }
     // The header text and the shown rows (the selected ones, or all when none is) with CR LF; a list
     // without rows leaves the clipboard alone.
@@ -171,7 +172,7 @@ private:
     PaintColours m_paint;
 
     wxFindReplaceData m_findData{wxFR_DOWN};
-    wxFindReplaceDialog* m_findDialog = nullptr; // owned by the toolkit; destroyed here or on its close
+    FindDialogLink m_find;
     wxPrintData m_printData;
     wxPageSetupDialogData m_pageSetupData;
 

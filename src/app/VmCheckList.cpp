@@ -12,17 +12,6 @@
 
 namespace {
 
-// The toolkit makes the control's top-level window the dialog's parent, and that window never hands the
-// dialog's events down to the control; so they are taken at the dialog itself, where they also stay away
-// from any find dialog of the window's own.
-void BindFindDialog(wxFindReplaceDialog* dialog, VmCheckList* control,
-                    void (VmCheckList::*handler)(wxFindDialogEvent&))
-{
-    for (const auto& type :
-         {wxEVT_FIND, wxEVT_FIND_NEXT, wxEVT_FIND_REPLACE, wxEVT_FIND_REPLACE_ALL, wxEVT_FIND_CLOSE})
-        dialog->Bind(type, handler, control);
-}
-
 // The list shows a row's text as it is, while the texts given to it double every "&" that is to be
 // shown, as a label's text does.
 wxString ShownText(const wxString& text)
@@ -30,16 +19,6 @@ wxString ShownText(const wxString& text)
     wxString shown = text;
     shown.Replace("&&", "&");
     return shown;
-}
-
-wxMenuItem* AppendWithImage(wxMenu& menu, int id, const wxString& label, const wxString& help,
-                            const wxString& image)
-{
-    auto* item = new wxMenuItem(&menu, id, label, help);
-    const wxBitmapBundle bundle = GetArtBundle(image);
-    if (bundle.IsOk())
-        item->SetBitmap(bundle);
-    return menu.Append(item);
 }
 
 } // namespace
@@ -53,11 +32,11 @@ wxBEGIN_EVENT_TABLE(VmCheckList, wxCheckListBox)
     EVT_MENU(VmCheckList::ID_COPY, VmCheckList::OnCopy)
     EVT_MENU(VmCheckList::ID_FIND, VmCheckList::OnFind)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-VmCheckList::VmCheckList(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, int n,
-                         const wxString choices[], long style, const wxValidator& validator,
-                         const wxString& name)
+    VmCheckList::VmCheckList(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, int n,
+                             const wxString choices[], long style, const wxValidator& validator,
+                             const wxString& name)
 {
     Create(parent, id, pos, size, n, choices, style, validator, name);
 }
@@ -73,7 +52,7 @@ VmCheckList::VmCheckList(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
 VmCheckList::~VmCheckList()
 {
     // The dialog belongs to the top-level window and would outlive us, with our find data and handlers.
-    delete m_findDialog;
+    m_find.Close();
 }
 
 bool VmCheckList::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, int n,
@@ -115,8 +94,8 @@ void VmCheckList::SetString(unsigned int n, const wxString& text)
 
 void VmCheckList::BuildContextMenu(wxMenu& menu)
 {
-    AppendWithImage(menu, ID_COPY, _("&Copy"), _("Copy to clipboard"), "../wx/art/copy.xpm");
-    AppendWithImage(menu, ID_FIND, _("&Find"), _("Find"), "../wx/art/find.xpm");
+    AppendMenuItemWithImage(&menu, ID_COPY, _("&Copy"), _("Copy to clipboard"), "../wx/art/copy.xpm");
+    AppendMenuItemWithImage(&menu, ID_FIND, _("&Find"), _("Find"), "../wx/art/find.xpm");
 }
 
 void VmCheckList::OnContextMenu(wxContextMenuEvent& event)
@@ -147,7 +126,7 @@ void VmCheckList::OnKeyDown(wxKeyEvent& event)
         OnFind(find);
         return;
     }
-    if (key == WXK_F3 && m_findDialog) {
+    if (key == WXK_F3 && m_find.Get()) {
         FindWithData();
         return;
     }
@@ -170,29 +149,17 @@ void VmCheckList::OnCopy(wxCommandEvent&)
 
 void VmCheckList::OnFind(wxCommandEvent&)
 {
-    if (m_findDialog)
-        return;
-    m_findDialog = new wxFindReplaceDialog(this, &m_findData, _("Find Text"), 0);
-    BindFindDialog(m_findDialog, this, &VmCheckList::OnFindDialog);
-    m_findDialog->Show();
+    m_find.Open(this, &m_findData, [this](wxFindDialogEvent& event) { OnFindDialog(event); });
 }
 
 void VmCheckList::OnFindDialog(wxFindDialogEvent& event)
 {
-    const wxEventType type = event.GetEventType();
-    if (type == wxEVT_FIND) {
-        const int flags = event.GetFlags();
-        FindItem(event.GetFindString(), flags & wxFR_DOWN, flags & wxFR_MATCHCASE, flags & wxFR_WHOLEWORD);
-    } else if (type == wxEVT_FIND_NEXT) {
-        if (m_findDialog)
-            FindWithData();
-    } else if (type == wxEVT_FIND_CLOSE) {
-        wxFindReplaceDialog* dialog = event.GetDialog();
-        if (dialog == m_findDialog)
-            m_findDialog = nullptr;
-        if (dialog)
-            dialog->Destroy();
-    }
+    m_find.Handle(
+        event,
+        [this](const wxString& text, bool down, bool matchCase, bool wholeWord) {
+            FindItem(text, down, matchCase, wholeWord);
+        },
+        [this] { FindWithData(); });
 }
 
 bool VmCheckList::FindWithData()

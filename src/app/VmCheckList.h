@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/FindDialogLink.h"
+
 #include <wx/checklst.h>
 #include <wx/fdrepdlg.h>
 
@@ -37,7 +39,7 @@ public:
     bool FindItem(const wxString& text, bool down, bool matchCase, bool wholeWord);
 
     // The open find dialog, null when none is open, and the text and flags it shares with the list.
-    wxFindReplaceDialog* GetFindDialog() const { return m_findDialog; }
+    wxFindReplaceDialog* GetFindDialog() const { return m_find.Get(); }
     const wxFindReplaceData& GetFindData() const { return m_findData; }
 
 protected:
@@ -54,7 +56,7 @@ private:
     bool FindWithData();
 
     wxFindReplaceData m_findData{wxFR_DOWN};
-    wxFindReplaceDialog* m_findDialog = nullptr;
+    FindDialogLink m_find;
 
     wxDECLARE_DYNAMIC_CLASS(VmCheckList);
     wxDECLARE_EVENT_TABLE();

@@ -4,6 +4,8 @@
 // and items.
 #pragma once
 
+#include "app/FindDialogLink.h"
+
 #include <wx/cmndata.h>
 #include <wx/fdrepdlg.h>
 #include <wx/listctrl.h>
@@ -46,7 +48,7 @@ public:
     void PrintPreview();
     void PageSetup();
 
-    wxFindReplaceDialog* GetFindDialog() const { return m_findDialog; }
+    wxFindReplaceDialog* GetFindDialog() const { return m_find.Get(); }
     wxFindReplaceData& GetFindData() { return m_findData; }
     wxPrintData& GetPrintData() { return m_printData; }
     wxPageSetupDialogData& GetPageSetupData() { return m_pageSetupData; }
@@ -71,7 +73,7 @@ private:
     wxPrintData m_printData;
     wxPageSetupDialogData m_pageSetupData;
     wxFindReplaceData m_findData{wxFR_DOWN};
-    wxFindReplaceDialog* m_findDialog = nullptr; // destroyed on its close or with the list
+    FindDialogLink m_find;
 
     wxDECLARE_DYNAMIC_CLASS(CVmListView);
     wxDECLARE_EVENT_TABLE();

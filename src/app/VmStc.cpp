@@ -8,16 +8,6 @@
 
 namespace {
 
-// The toolkit makes the control's top-level window the dialog's parent, and that window never hands the
-// dialog's events down to the control; so they are taken at the dialog itself, where they also stay away
-// from any find dialog of the window's own.
-void BindFindDialog(wxFindReplaceDialog* dialog, VmStc* control, void (VmStc::*handler)(wxFindDialogEvent&))
-{
-    for (const auto& type :
-         {wxEVT_FIND, wxEVT_FIND_NEXT, wxEVT_FIND_REPLACE, wxEVT_FIND_REPLACE_ALL, wxEVT_FIND_CLOSE})
-        dialog->Bind(type, handler, control);
-}
-
 constexpr int kHitMargin = 1;
 constexpr int kHitMarker = 4;
 constexpr int kHitMarginWidth = 16;
@@ -39,9 +29,9 @@ wxBEGIN_EVENT_TABLE(VmStc, wxStyledTextCtrl)
     EVT_KEY_DOWN(VmStc::OnKeyDown)
     EVT_CONTEXT_MENU(VmStc::OnContextMenu)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-VmStc::VmStc()
+    VmStc::VmStc()
 {
     Init();
 }
@@ -56,7 +46,7 @@ VmStc::VmStc(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& 
 VmStc::~VmStc()
 {
     // The dialog belongs to the top-level window and would outlive us, with our find data and handlers.
-    delete m_findDialog;
+    m_find.Close();
 }
 
 bool VmStc::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
@@ -72,7 +62,6 @@ bool VmStc::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wx
 
 void VmStc::Init()
 {
-    m_findDialog = nullptr;
     m_findData.SetFlags(wxFR_DOWN);
     m_findData.SetFindString(wxString());
 }
@@ -170,29 +159,17 @@ void VmStc::OnFind(wxCommandEvent&)
 
 void VmStc::ShowFindDialog()
 {
-    if (m_findDialog)
+    if (!m_find.Open(this, &m_findData, [this](wxFindDialogEvent& event) { OnFindDialog(event); }))
         return;
-    m_findDialog = new wxFindReplaceDialog(this, &m_findData, _("Find Text"), 0);
-    BindFindDialog(m_findDialog, this, &VmStc::OnFindDialog);
-    m_findDialog->Show();
     SearchAnchor();
 }
 
 void VmStc::OnFindDialog(wxFindDialogEvent& event)
 {
-    const wxEventType type = event.GetEventType();
-    if (type == wxEVT_FIND) {
-        DoFind(event);
-    } else if (type == wxEVT_FIND_NEXT) {
-        if (m_findDialog)
-            DoFind(event);
-    } else if (type == wxEVT_FIND_CLOSE) {
-        wxFindReplaceDialog* dialog = event.GetDialog();
-        if (dialog == m_findDialog)
-            m_findDialog = nullptr;
-        if (dialog)
-            dialog->Destroy();
-    }
+    // The search reads the event's text and flags itself.
+    m_find.Handle(
+        event, [this, &event](const wxString&, bool, bool, bool) { DoFind(event); },
+        [this, &event] { DoFind(event); });
 }
 
 bool VmStc::DoFind(wxFindDialogEvent& event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/FindDialogLink.h"
+
 #include <wx/fdrepdlg.h>
 #include <wx/stc/stc.h>
 
@@ -34,7 +36,7 @@ public:
     wxPoint GetContextMenuPoint(const wxPoint& screenPosition);
 
     // The open find dialog, null when none is open, and the text and flags it shares with the control.
-    wxFindReplaceDialog* GetFindDialog() const { return m_findDialog; }
+    wxFindReplaceDialog* GetFindDialog() const { return m_find.Get(); }
     const wxFindReplaceData& GetFindData() const { return m_findData; }
 
 private:
@@ -53,7 +55,7 @@ private:
     void OnContextMenu(wxContextMenuEvent& event);
     void ShowFindDialog();
 
-    wxFindReplaceDialog* m_findDialog = nullptr;
+    FindDialogLink m_find;
     wxFindReplaceData m_findData;
 
     wxDECLARE_DYNAMIC_CLASS(VmStc);

@@ -1,5 +1,7 @@
 #include "art/Art.h"
 
+#include <wx/menu.h>
+
 #include "art/ArtData.h"
 
 #include <wx/icon.h>
@@ -97,4 +99,14 @@ wxIconBundle GetProgramIconBundle()
         icons.AddIcon(icon);
     }
     return icons;
+}
+
+wxMenuItem* AppendMenuItemWithImage(wxMenu* menu, int id, const wxString& label, const wxString& help,
+                                    const wxString& image)
+{
+    auto* item = new wxMenuItem(menu, id, label, help);
+    const wxBitmapBundle bundle = GetArtBundle(image);
+    if (bundle.IsOk())
+        item->SetBitmap(bundle);
+    return menu->Append(item);
 }

@@ -28,3 +28,9 @@ const std::vector<wxString>& ArtNames();
 
 // The program icon in the sizes a window manager picks from (16 to 256 pixels).
 wxIconBundle GetProgramIconBundle();
+
+class wxMenu;
+class wxMenuItem;
+// Appends a menu item showing the image called `image` (none when no image has that name).
+wxMenuItem* AppendMenuItemWithImage(wxMenu* menu, int id, const wxString& label, const wxString& help,
+                                    const wxString& image);

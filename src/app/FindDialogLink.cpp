@@ -1,0 +1,49 @@
+#include "app/FindDialogLink.h"
+
+#include <wx/intl.h>
+
+bool FindDialogLink::Open(wxWindow* owner, wxFindReplaceData* data,
+                          std::function<void(wxFindDialogEvent&)> onEvent)
+{
+    if (m_dialog)
+        return false;
+    auto* dialog = new wxFindReplaceDialog(owner, data, _("Find Text"), 0);
+    m_dialog = dialog;
+    for (const auto& type :
+         {wxEVT_FIND, wxEVT_FIND_NEXT, wxEVT_FIND_REPLACE, wxEVT_FIND_REPLACE_ALL, wxEVT_FIND_CLOSE})
+        dialog->Bind(type, onEvent);
+    dialog->Bind(wxEVT_DESTROY, [this, dialog](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == dialog && m_dialog == dialog)
+            m_dialog = nullptr;
+        event.Skip();
+    });
+    dialog->Show();
+    return true;
+}
+
+void FindDialogLink::Handle(wxFindDialogEvent& event, const Find& find,
+                            const std::function<void()>& findAgain)
+{
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_FIND) {
+        const int flags = event.GetFlags();
+        find(event.GetFindString(), flags & wxFR_DOWN, flags & wxFR_MATCHCASE, flags & wxFR_WHOLEWORD);
+    } else if (type == wxEVT_FIND_NEXT) {
+        if (m_dialog)
+            findAgain();
+    } else if (type == wxEVT_FIND_CLOSE) {
+        wxFindReplaceDialog* dialog = event.GetDialog();
+        if (dialog == m_dialog)
+            m_dialog = nullptr;
+        if (dialog)
+            dialog->Destroy();
+    }
+}
+
+void FindDialogLink::Close()
+{
+    if (wxFindReplaceDialog* dialog = m_dialog) {
+        m_dialog = nullptr;
+        delete dialog;
+    }
+}

@@ -1,28 +1,115 @@
-// The program's entry point: opens the main window and finishes any replace that died part way.
+// The program's start and end: language, configuration, command line, the one-instance rule, the
+// help book, and the main window; at the end the configuration is written.
 #include <wx/app.h>
+#include <wx/config.h>
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/fs_arc.h>
+#include <wx/fs_mem.h>
+#include <wx/html/helpctrl.h>
+#include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
+#include <wx/msgout.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
+#include "app/CommandLine.h"
+#include "app/DialogContextHelpProvider.h"
 #include "app/JxFrame.h"
+#include "app/StartConfig.h"
+#include "app/StartContext.h"
+#include "app/StartLanguage.h"
+#include "platform/ProgramDir.h"
 #include "platform/RewriteRecovery.h"
+
+namespace {
+
+// The help book beside the program (a build or an installed bin folder), else in the installed
+// share folder.
+wxString FindHelpBook()
+{
+    const wxString dir = GetProgramDir();
+    for (const wxString& candidate : {dir + "/qm.htb", dir + "/../share/quillmark/qm.htb"}) {
+        if (wxFileName::FileExists(candidate))
+            return candidate;
+    }
+    return wxString();
+}
+
+} // namespace
 
 class JxApp : public wxApp {
 public:
+    JxApp()
+    {
+        // The window draws nothing with OpenGL; without this the toolkit sets OpenGL up at start
+        // all the same, which costs tens of megabytes for as long as the program runs. A value the
+        // user set stays.
+        setenv("GDK_GL", "disable", 0);
+    }
+
     bool OnInit() override
     {
         EnsureUtf8Locale();
-        if (!wxApp::OnInit())
-            return false;
-        auto* frame = new jxFrame(nullptr, ID_MAIN_FRAME, "Quillmark");
+        // The command line is ours (below): the base class's OnInit would parse it with the toolkit's
+        // own rules and refuse our switches, so it is not called.
+        SetAppName("Quillmark");
+        SetVendorName("Velmor Software Inc.");
+        ChooseInterfaceLanguage(wxLocale::GetSystemLanguage());
+        wxConfigBase::Set(OpenConfiguration());
+
+        wxArrayString arguments;
+        for (int i = 0; i < wxApp::argc; ++i)
+            arguments.push_back(wxApp::argv[i]);
+        {
+            // A program started from the desktop has nobody reading its error output: the usage
+            // goes into a message box.
+            wxMessageOutputMessageBox box;
+            wxMessageOutput* previous = wxMessageOutput::Set(&box);
+            if (ParseCommandLine(arguments, m_commandLine, true) == CommandLineParse::Ok)
+                GetStartContext().commandLine = &m_commandLine;
+            wxMessageOutput::Set(previous);
+        }
+
+        wxFileSystem::AddHandler(new wxMemoryFSHandler);
+        wxFileSystem::AddHandler(new wxArchiveFSHandler);
+        wxImage::AddHandler(new wxXPMHandler);
+        wxImage::AddHandler(new wxPNGHandler);
+        wxImage::AddHandler(new wxJPEGHandler);
+        wxImage::AddHandler(new wxGIFHandler);
+        InitHelp();
+
+        auto* frame =
+            new jxFrame(nullptr, ID_MAIN_FRAME, _("Quillmark Professional"), wxDefaultPosition,
+                        wxSize(600, 400), (wxDEFAULT_FRAME_STYLE & ~wxCLIP_CHILDREN) | wxWANTS_CHARS);
         frame->Show();
         ShowRecoveredRewrites(frame);
         return true;
     }
 
+    int OnExit() override
+    {
+        GetStartContext().commandLine = nullptr;
+        delete wxHelpProvider::Set(nullptr);
+        m_help.reset();
+        // The base deletes the configuration, which writes the file.
+        return wxApp::OnExit();
+    }
+
 private:
+    void InitHelp()
+    {
+        m_help = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, nullptr);
+        const wxString book = FindHelpBook();
+        if (!book.empty())
+            m_help->AddBook(wxFileName(book));
+        delete wxHelpProvider::Set(new wxDialogContextHelpProvider(m_help.get()));
+    }
+
     // A replace that died part way is finished before the user works with its files again.
     static void ShowRecoveredRewrites(wxWindow* parent)
     {
@@ -41,6 +128,9 @@ private:
             std::setlocale(LC_CTYPE, "C.UTF-8");
         std::setlocale(LC_NUMERIC, "C");
     }
+
+    CCommandLine m_commandLine;
+    std::unique_ptr<wxHtmlHelpController> m_help;
 };
 
 wxIMPLEMENT_APP(JxApp);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <wx/button.h>
+#include <wx/config.h>
 #include <wx/display.h>
 #include <wx/gauge.h>
 #include <wx/intl.h>
@@ -13,9 +14,15 @@
 #include <wx/toolbar.h>
 #include <wx/valgen.h>
 
+#include "app/ApplicationFont.h"
+#include "app/ColorScheme.h"
 #include "app/FavoriteEdit.h"
+#include "app/FavoritesMenu.h"
+#include "app/MainMenus.h"
 #include "app/SearchList.h"
+#include "app/StartContext.h"
 #include "app/VmComboBox.h"
+#include "app/WindowUtils.h"
 #include "art/Art.h"
 #include "run/ThreadEvents.h"
 
@@ -38,19 +45,56 @@ wxString ArtPath(const wxString& name)
 } // namespace
 
 // clang-format off
+// Every command that changes the job has an update handler that disables it during a run, also the
+// buttons, the favorites and the two commands that only accelerators reach.
 wxBEGIN_EVENT_TABLE(jxFrame, wxFrame)
     EVT_THREAD(ID_THREAD_PROGRESS, jxFrame::OnThreadProgress)
     EVT_THREAD(ID_THREAD_HIT_LINE, jxFrame::OnThreadHitLine)
     EVT_THREAD(ID_THREAD_LINE, jxFrame::OnThreadLine)
     EVT_THREAD(ID_THREAD_STATE, jxFrame::OnThreadState)
-    EVT_TIMER(ID_RUN_EVENT_TIMER, jxFrame::OnRunEventTimer)
     EVT_CLOSE(jxFrame::OnClose)
     EVT_SIZE(jxFrame::OnSize)
     EVT_MENU(ID_SEARCH, jxFrame::OnSearch)
     EVT_MENU(ID_REPLACE, jxFrame::OnReplace)
     EVT_UPDATE_UI(ID_REPLACE, jxFrame::OnUpdateReplace)
+    EVT_MENU(wxID_EXIT, jxFrame::OnExit)
+    EVT_MENU(wxID_COPY, jxFrame::OnCopyResults)
+    EVT_UPDATE_UI(wxID_COPY, jxFrame::OnUpdateResults)
+    EVT_MENU(ID_COPY_FILE_NAME, jxFrame::OnCopyFileName)
+    EVT_UPDATE_UI(ID_COPY_FILE_NAME, jxFrame::OnUpdateResults)
+    EVT_MENU(ID_COPY_PATH, jxFrame::OnCopyPath)
+    EVT_UPDATE_UI(ID_COPY_PATH, jxFrame::OnUpdateResults)
+    EVT_MENU(ID_COPY_FILE_PATH, jxFrame::OnCopyFilePath)
+    EVT_UPDATE_UI(ID_COPY_FILE_PATH, jxFrame::OnUpdateResults)
+    EVT_MENU(wxID_PRINT, jxFrame::OnPrint)
+    EVT_UPDATE_UI(wxID_PRINT, jxFrame::OnUpdateResults)
+    EVT_MENU(wxID_PREVIEW, jxFrame::OnPrintPreview)
+    EVT_UPDATE_UI(wxID_PREVIEW, jxFrame::OnUpdateResults)
+    EVT_MENU(wxID_PRINT_SETUP, jxFrame::OnPrintSetup)
+    EVT_MENU(wxID_SAVE, jxFrame::OnSaveResults)
+    EVT_UPDATE_UI(wxID_SAVE, jxFrame::OnUpdateResults)
+    EVT_MENU(wxID_FIND, jxFrame::OnFindInResults)
+    EVT_UPDATE_UI(wxID_FIND, jxFrame::OnUpdateResults)
+    EVT_MENU(ID_VIEW_HTML, jxFrame::OnViewHtml)
+    EVT_UPDATE_UI(ID_VIEW_HTML, jxFrame::OnUpdateResults)
     EVT_MENU(ID_SWAP_STRINGS, jxFrame::OnSwapStrings)
     EVT_UPDATE_UI(ID_SWAP_STRINGS, jxFrame::OnUpdateJobCommand)
+    EVT_MENU(ID_CLEAR_RESULTS, jxFrame::OnClearResults)
+    EVT_UPDATE_UI(ID_CLEAR_RESULTS, jxFrame::OnUpdateClearResults)
+    EVT_MENU(ID_OPEN_ASSOCIATED, jxFrame::OpenWithAssociated)
+    EVT_UPDATE_UI(ID_OPEN_ASSOCIATED, jxFrame::OnUpdateViewContext)
+    EVT_MENU(ID_OPEN_DEFAULT_VIEWER, jxFrame::OpenWithViewer)
+    EVT_UPDATE_UI(ID_OPEN_DEFAULT_VIEWER, jxFrame::OnUpdateViewContext)
+    EVT_MENU(ID_OPEN_WITH, jxFrame::OpenWith)
+    EVT_UPDATE_UI(ID_OPEN_WITH, jxFrame::OnUpdateViewContext)
+    EVT_MENU(ID_VIEW_CONTEXT, jxFrame::OnViewContext)
+    EVT_UPDATE_UI(ID_VIEW_CONTEXT, jxFrame::OnUpdateViewContext)
+    EVT_MENU(ID_EXPLORE, jxFrame::OnExplore)
+    EVT_UPDATE_UI(ID_EXPLORE, jxFrame::OnUpdateResults)
+    EVT_MENU(wxID_ZOOM_OUT, jxFrame::OnExpandAll)
+    EVT_UPDATE_UI(wxID_ZOOM_OUT, jxFrame::OnUpdateExpandCollapse)
+    EVT_MENU(wxID_ZOOM_IN, jxFrame::OnCollapseAll)
+    EVT_UPDATE_UI(wxID_ZOOM_IN, jxFrame::OnUpdateExpandCollapse)
     EVT_MENU(ID_OPTIONS, jxFrame::OnOptions)
     EVT_UPDATE_UI(ID_OPTIONS, jxFrame::OnUpdateOptions)
     EVT_MENU(ID_STRING_PAIRS, jxFrame::OnStringPairs)
@@ -69,8 +113,18 @@ wxBEGIN_EVENT_TABLE(jxFrame, wxFrame)
     EVT_UPDATE_UI(ID_IGNORE_WHITESPACE, jxFrame::OnUpdateIgnoreWhitespace)
     EVT_MENU(ID_HTML_MODE, jxFrame::OnHtmlMode)
     EVT_UPDATE_UI(ID_HTML_MODE, jxFrame::OnUpdateHtmlMode)
+    EVT_MENU(ID_PROCESS_CLIPBOARD, jxFrame::OnProcessClipboard)
+    EVT_UPDATE_UI(ID_PROCESS_CLIPBOARD, jxFrame::OnUpdateProcessClipboard)
     EVT_MENU(ID_PROCESS_FILES_WITH_RESULTS, jxFrame::OnProcessFilesWithResults)
     EVT_UPDATE_UI(ID_PROCESS_FILES_WITH_RESULTS, jxFrame::OnUpdateProcessFilesWithResults)
+    EVT_MENU(ID_ADD_FAVORITE, jxFrame::OnAddFavorite)
+    EVT_MENU(ID_ORGANIZE_FAVORITES, jxFrame::OnOrganizeFavorites)
+    EVT_MENU(wxID_HELP_CONTENTS, jxFrame::OnHelpContents)
+    EVT_MENU(ID_CHECK_UPDATES, jxFrame::OnCheckForUpdates)
+    EVT_UPDATE_UI(ID_CHECK_UPDATES, jxFrame::OnUpdateCheckForUpdates)
+    EVT_MENU(wxID_ABOUT, jxFrame::OnAbout)
+    EVT_MENU(ID_FILE_OPERATIONS, jxFrame::OnFileOperations)
+    EVT_UPDATE_UI(ID_FILE_OPERATIONS, jxFrame::OnUpdateFileOperations)
     EVT_BUTTON(ID_SEARCH_BROWSE, jxFrame::OnSearchBlock)
     EVT_UPDATE_UI(ID_SEARCH_BROWSE, jxFrame::OnUpdateJobCommand)
     EVT_BUTTON(ID_REPLACE_BROWSE, jxFrame::OnReplaceBlock)
@@ -81,11 +135,19 @@ wxBEGIN_EVENT_TABLE(jxFrame, wxFrame)
     EVT_UPDATE_UI(ID_PATH_BROWSE, jxFrame::OnUpdateJobCommand)
     EVT_MENU_RANGE(ID_FAVORITE_FIRST, ID_MORE_FAVORITES, jxFrame::OnOpenFavorite)
     EVT_UPDATE_UI_RANGE(ID_FAVORITE_FIRST, ID_MORE_FAVORITES, jxFrame::OnUpdateJobCommand)
+    EVT_MENU(wxID_SELECTALL, jxFrame::OnSelectAll)
+    EVT_UPDATE_UI(wxID_SELECTALL, jxFrame::OnUpdateClearResults)
+    EVT_MENU(wxID_REVERT, jxFrame::OnUnselectAll)
+    EVT_UPDATE_UI(wxID_REVERT, jxFrame::OnUpdateClearResults)
+    EVT_CHAR_HOOK(jxFrame::OnCharHook)
     EVT_DROP_FILES(jxFrame::OnDropFiles)
     EVT_MENU(wxID_VIEW_DETAILS, jxFrame::OnSearchSelected)
     EVT_UPDATE_UI(wxID_VIEW_DETAILS, jxFrame::OnUpdateJobCommand)
     EVT_MENU(wxID_VIEW_LIST, jxFrame::OnReplaceSelected)
     EVT_UPDATE_UI(wxID_VIEW_LIST, jxFrame::OnUpdateJobCommand)
+    EVT_MENU_OPEN(jxFrame::OnMenuOpen)
+    EVT_MENU_CLOSE(jxFrame::OnMenuClose)
+    EVT_TIMER(ID_RUN_EVENT_TIMER, jxFrame::OnRunEventTimer)
 wxEND_EVENT_TABLE()
     // clang-format on
 
@@ -183,12 +245,10 @@ bool jxFrame::Create(wxWindow* parent, wxWindowID id, const wxString& caption, c
 
 void jxFrame::CreateControls()
 {
+    ApplyApplicationFont(this);
+    SetMenuBar(BuildMainMenuBar(&m_favoritesMenu));
     m_toolBar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT, ID_TOOLBAR, "toolbar");
-    m_toolBar->AddTool(ID_SEARCH, _("Search"), GetBitmapResource(ArtPath("search_jx")), wxBitmapBundle(),
-                       wxITEM_NORMAL, _("Search"), _("Search"));
-    m_toolBar->AddTool(ID_REPLACE, _("Replace"), GetBitmapResource(ArtPath("replace")), wxBitmapBundle(),
-                       wxITEM_NORMAL, _("Replace"), _("Replace"));
-    m_toolBar->Realize();
+    FillMainToolBar(m_toolBar);
 
     m_panel = new wxPanel(this, ID_PANEL, wxDefaultPosition, wxDefaultSize, wxSIMPLE_BORDER | wxTAB_TRAVERSAL,
                           "panel");
@@ -245,12 +305,29 @@ void jxFrame::CreateControls()
     m_maskField->SetValidator(wxGenericValidator(&m_maskText));
     m_pathField->SetValidator(wxGenericValidator(&m_pathText));
 
+    // Ahead of the list's own handlers: in this window a double click opens the row.
+    m_results->Bind(wxEVT_LEFT_DCLICK, &jxFrame::OnResultsDoubleClick, this);
+    m_results->Bind(wxEVT_CONTEXT_MENU, &jxFrame::OnResultsContextMenu, this);
     m_results->AddColumn(_("Search Results"));
 
     LoadSettings();
     DragAcceptFiles(true);
+    ColorScheme().Serialize(wxConfigBase::Get(false), true);
+    if (!ColorScheme().UseSystemColours())
+        ColorScheme().ApplyToDialog(this);
     m_results->SetHitMarkers(m_options.beforeHit, m_options.afterHit);
+    if (const int instance = GetStartContext().instanceNumber)
+        SetTitle(wxString::Format("%s:%d", GetTitle(), instance));
     UpdateFiltersIndicator();
+    ApplyStartJob();
+    if (m_favoritesMenu)
+        BuildFavoritesMenu(m_favoritesMenu, m_favoritesFolder + wxFILE_SEP_PATH + "*.jxx");
+
+    // Only accelerators reach these two: no menu item shows them.
+    AcceleratorEntryArray accelerators;
+    accelerators.Add(wxAcceleratorEntry(wxACCEL_CTRL | wxACCEL_ALT, 'F', wxID_VIEW_DETAILS));
+    accelerators.Add(wxAcceleratorEntry(wxACCEL_CTRL | wxACCEL_ALT, 'H', wxID_VIEW_LIST));
+    BuildAcceleratorTable(this, accelerators);
 }
 
 jxFrame::~jxFrame()

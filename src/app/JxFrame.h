@@ -34,9 +34,11 @@
 #include "run/SearchOptions.h"
 #include "run/StringPair.h"
 
+struct CStartCommand;
 class SearchList;
 class VmComboBox;
 class wxButton;
+class wxContextMenuEvent;
 class wxDropFilesEvent;
 class wxGauge;
 class wxMenu;
@@ -230,6 +232,50 @@ protected:
     void OnSearch(wxCommandEvent& event);
     void OnReplace(wxCommandEvent& event);
     void OnUpdateReplace(wxUpdateUIEvent& event);
+    void OnFileOperations(wxCommandEvent& event);
+    void OnUpdateFileOperations(wxUpdateUIEvent& event);
+    void OnExit(wxCommandEvent& event);
+
+    // ---- the results
+    void OnCopyResults(wxCommandEvent& event);
+    void OnCopyFileName(wxCommandEvent& event);
+    void OnCopyPath(wxCommandEvent& event);
+    void OnCopyFilePath(wxCommandEvent& event);
+    void OnPrint(wxCommandEvent& event);
+    void OnPrintPreview(wxCommandEvent& event);
+    void OnPrintSetup(wxCommandEvent& event);
+    void OnSaveResults(wxCommandEvent& event);
+    void OnFindInResults(wxCommandEvent& event);
+    void OnViewHtml(wxCommandEvent& event);
+    void OnClearResults(wxCommandEvent& event);
+    void OnSelectAll(wxCommandEvent& event);
+    void OnUnselectAll(wxCommandEvent& event);
+    void OnExpandAll(wxCommandEvent& event);
+    void OnCollapseAll(wxCommandEvent& event);
+    void OnUpdateResults(wxUpdateUIEvent& event);
+    void OnUpdateClearResults(wxUpdateUIEvent& event);
+    void OnUpdateExpandCollapse(wxUpdateUIEvent& event);
+    void OnResultsDoubleClick(wxMouseEvent& event);
+    void OnResultsContextMenu(wxContextMenuEvent& event);
+
+    // ---- viewers
+    void OpenWithAssociated(wxCommandEvent& event);
+    void OpenWithViewer(wxCommandEvent& event);
+    void OpenWith(wxCommandEvent& event);
+    void OnViewContext(wxCommandEvent& event);
+    void OnExplore(wxCommandEvent& event);
+    void OnUpdateViewContext(wxUpdateUIEvent& event);
+
+    // ---- favorites, help and the window
+    void OnAddFavorite(wxCommandEvent& event);
+    void OnOrganizeFavorites(wxCommandEvent& event);
+    void OnHelpContents(wxCommandEvent& event);
+    void OnCheckForUpdates(wxCommandEvent& event);
+    void OnUpdateCheckForUpdates(wxUpdateUIEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    void OnMenuOpen(wxMenuEvent& event);
+    void OnMenuClose(wxMenuEvent& event);
     void OnSearchSelected(wxCommandEvent& event);
     void OnReplaceSelected(wxCommandEvent& event);
     void OnSwapStrings(wxCommandEvent& event);
@@ -252,6 +298,7 @@ protected:
     void OnSearchArchives(wxCommandEvent& event);
     void OnIgnoreWhitespace(wxCommandEvent& event);
     void OnHtmlMode(wxCommandEvent& event);
+    void OnProcessClipboard(wxCommandEvent& event);
     void OnProcessFilesWithResults(wxCommandEvent& event);
     void OnUpdateCaseSensitive(wxUpdateUIEvent& event);
     void OnUpdateSearchSubdirectories(wxUpdateUIEvent& event);
@@ -260,6 +307,7 @@ protected:
     void OnUpdateSearchArchives(wxUpdateUIEvent& event);
     void OnUpdateIgnoreWhitespace(wxUpdateUIEvent& event);
     void OnUpdateHtmlMode(wxUpdateUIEvent& event);
+    void OnUpdateProcessClipboard(wxUpdateUIEvent& event);
     void OnUpdateProcessFilesWithResults(wxUpdateUIEvent& event);
 
 private:
@@ -270,6 +318,9 @@ private:
     // The settings the destructor writes, read back with their defaults, so that a window that goes
     // writes what it found rather than its initial values.
     void LoadSettings();
+    // The command line's job, or on a first start the fields' first texts and the saved pair list.
+    void ApplyStartJob();
+    void ApplyStartCommand(const CStartCommand& command);
     void SaveSettings();
     void PlaceWindow();
     void RecordWindowRect();

@@ -224,6 +224,16 @@ void jxFrame::OnHtmlMode(wxCommandEvent&)
     m_ownPair.htmlMode = !m_ownPair.htmlMode;
 }
 
+void jxFrame::OnProcessClipboard(wxCommandEvent&)
+{
+    if (RefuseWhileRunning())
+        return;
+    m_menuOpen = false;
+    m_processClipboard = !m_processClipboard;
+    if (m_processClipboard)
+        m_resultsFilesOnly = false;
+}
+
 void jxFrame::OnProcessFilesWithResults(wxCommandEvent&)
 {
     if (RefuseWhileRunning())
@@ -275,6 +285,12 @@ void jxFrame::OnUpdateHtmlMode(wxUpdateUIEvent& event)
 {
     event.Enable(!IsRunActive() && !m_ownPair.regularExpression && !m_ownPair.ignoreWhitespace);
     event.Check(m_ownPair.htmlMode);
+}
+
+void jxFrame::OnUpdateProcessClipboard(wxUpdateUIEvent& event)
+{
+    event.Enable(!IsRunActive());
+    event.Check(m_processClipboard);
 }
 
 void jxFrame::OnUpdateProcessFilesWithResults(wxUpdateUIEvent& event)

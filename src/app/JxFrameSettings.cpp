@@ -5,15 +5,18 @@
 #include <wx/utils.h>
 
 #include "app/BlockText.h"
+#include "app/CommandLine.h"
 #include "app/JxFrame.h"
 #include "app/SearchList.h"
+#include "app/StartContext.h"
+#include "app/StartDefaults.h"
 #include "app/VmComboBox.h"
+#include "platform/Associations.h"
+#include "platform/ProgramDir.h"
+#include "run/ExpandLocalDrives.h"
 #include "run/ScriptFile.h"
 
 namespace {
-
-// The folder favorites live in when none is set.
-const wxString kFavoritesFolderName = "Quillmark/Favorites";
 
 class SettingsReader {
 public:
@@ -65,14 +68,17 @@ void jxFrame::LoadSettings()
     m_batchMarker = read.Text("String Pairs Marker", "<><><>...\t");
     m_historyLength = read.Int("Max Items Saved", 5);
     m_defaultViewer = read.Text("Default Viewer");
+    if (m_defaultViewer.empty())
+        m_defaultViewer = DefaultViewerCommand();
     m_fixLineEndings = read.Bool("Fix Line Endings", m_fixLineEndings);
     m_applicationFont = read.Text("Application font");
     m_archiveMasks = read.Text("ZIP Masks");
-    m_binaryEditor = read.Text("Binary Editor");
-    m_pdfViewer = read.Text("PDF Viewer");
+    m_binaryEditor = BinaryEditorCommand(read.Text("Binary Editor"));
+    // The desktop's PDF program, when it has one, is the one the user expects to see.
+    m_pdfViewer = PdfViewerCommand(read.Text("PDF Viewer"), GetAssociatedExecutable(".pdf"));
     m_favoritesFolder = read.Text("Favorites Path");
     if (m_favoritesFolder.empty())
-        m_favoritesFolder = wxGetHomeDir() + "/" + kFavoritesFolderName;
+        m_favoritesFolder = DefaultFavoritesFolder();
     m_doubleClickAction = read.Int("Double Click Option", 0);
 
     for (VmComboBox* field : {m_maskField, m_pathField, m_searchField, m_replaceField}) {
@@ -94,6 +100,69 @@ void jxFrame::LoadSettings()
     }
     m_ownPair.searchText = DecodeBlockTextSetting(read.Text("Binary Search"));
     m_ownPair.replaceText = DecodeBlockTextSetting(read.Text("Binary Replace"));
+}
+
+void jxFrame::ApplyStartJob()
+{
+    if (const CCommandLine* args = GetStartContext().commandLine) {
+        ApplyStartCommand(PlanCommandLine(*args));
+        return;
+    }
+    // A first start (or histories cleared): fields that show what goes where.
+    if (m_searchField && m_maskField && m_pathField && m_searchField->GetCount() == 0 &&
+        m_maskField->GetCount() == 0 && m_pathField->GetCount() == 0) {
+        m_searchText = "Search";
+        m_maskText = "*.txt;*.hlp";
+        m_pathText = GetProgramDir();
+        m_searchField->SetValue(m_searchText);
+        m_maskField->SetValue(m_maskText);
+        m_pathField->SetValue(m_pathText);
+    }
+    LoadStringPairList(m_pairList);
+}
+
+void jxFrame::ApplyStartCommand(const CStartCommand& command)
+{
+    if (!command.pathOnly) {
+        m_ownPair.caseSensitive = command.caseSensitive;
+        m_options.searchSubfolders = command.subfolders;
+        m_ownPair.wholeWord = command.wholeWord;
+        m_ownPair.regularExpression = command.regularExpression;
+        m_ownPair.ignoreWhitespace = command.ignoreWhitespace;
+        m_quietMode = command.quiet;
+        if (command.noPrompt)
+            m_options.promptMode = 2;
+        if (command.searchText) {
+            m_searchText = *command.searchText;
+            if (m_searchField)
+                m_searchField->SetValue(m_searchText);
+        }
+        if (command.replaceText) {
+            m_replaceText = *command.replaceText;
+            if (m_replaceField)
+                m_replaceField->SetValue(m_replaceText);
+        }
+        if (command.outputFile)
+            m_options.outputFile = *command.outputFile;
+    }
+    if (command.path && command.mask) {
+        m_pathText = *command.path;
+        m_maskText = *command.mask;
+        if (m_pathField)
+            m_pathField->SetValue(m_pathText);
+        if (m_maskField)
+            m_maskField->SetValue(m_maskText);
+    }
+    if (command.pathOnly)
+        return;
+    if (command.backupFolder)
+        m_options.backupFolder = *command.backupFolder;
+    // Handled once the event loop runs, after the window is shown.
+    if (command.run != StartRun::None) {
+        auto* event = new wxCommandEvent(wxEVT_MENU, int(command.run));
+        event->SetEventObject(this);
+        wxQueueEvent(this, event);
+    }
 }
 
 void jxFrame::SaveSettings()

@@ -106,6 +106,8 @@ public:
 
     bool IsThreaded() const { return m_threaded; }
     uint64_t GetFilesListed() const { return m_filesListed; }
+    // The results were cleared: no file row is listed any more.
+    void ClearFilesListed() { m_filesListed = 0; }
     int32_t GetDivisor() const { return m_divisor; }
     bool HasOutputFile() const { return m_outputFile != nullptr; }
 

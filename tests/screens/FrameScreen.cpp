@@ -1,5 +1,5 @@
-// The main window after a small search: the fields as the user filled them, the rows of the files
-// with hits, the summary row and the status bar.
+// The main window on a first start, and after a small search: the fields as the user filled them, the rows of
+// the files with hits, the summary row and the status bar.
 #include "Screens.h"
 
 #include "app/JxFrame.h"
@@ -65,5 +65,9 @@ void Search(wxWindow* window)
 }
 
 QM_SCREEN("main-window", MakeFrame, Search);
+
+// What a first start shows: no settings, no command line.
+QM_SCREEN(
+    "main-window-first-start", [] { return static_cast<wxWindow*>(new jxFrame(nullptr)); }, nullptr);
 
 } // namespace

@@ -40,6 +40,9 @@ ScopedTestConfig::ScopedTestConfig()
     m_path = wxString::FromUTF8(pattern);
     m_config = new wxFileConfig("Quillmark", "", m_path, "", wxCONFIG_USE_LOCAL_FILE);
     m_previous = wxConfigBase::Set(m_config);
+    m_hadConfigHome = wxGetEnv("XDG_CONFIG_HOME", &m_previousConfigHome);
+    m_configHome = MakeTempFolder("config-home");
+    wxSetEnv("XDG_CONFIG_HOME", m_configHome);
 }
 
 ScopedTestConfig::~ScopedTestConfig()
@@ -47,6 +50,12 @@ ScopedTestConfig::~ScopedTestConfig()
     wxConfigBase* mine = wxConfigBase::Set(m_previous);
     delete mine;
     wxRemoveFile(m_path);
+    if (m_hadConfigHome)
+        wxSetEnv("XDG_CONFIG_HOME", m_previousConfigHome);
+    else
+        wxUnsetEnv("XDG_CONFIG_HOME");
+    if (!m_configHome.empty())
+        wxFileName::Rmdir(m_configHome, wxPATH_RMDIR_RECURSIVE);
 }
 
 std::string ScopedTestConfig::FileText()

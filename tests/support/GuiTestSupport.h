@@ -33,6 +33,11 @@ private:
     wxString m_path;
     wxFileConfig* m_config; // owned; installed as the global configuration while this lives
     wxConfigBase* m_previous;
+    // Files kept beside the configuration (the string-pair list) go to a folder of this test's own:
+    // test programs run side by side.
+    wxString m_configHome;
+    bool m_hadConfigHome = false;
+    wxString m_previousConfigHome;
 };
 
 // Runs the event loop until cond() holds or timeoutMs passes; returns cond()'s last value.

@@ -1,0 +1,7 @@
+#include "app/StartContext.h"
+
+CStartContext& GetStartContext()
+{
+    static CStartContext context;
+    return context;
+}

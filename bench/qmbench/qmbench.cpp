@@ -61,7 +61,8 @@ public:
 
 private:
     long long m_lastLine = 0;
-    wxString m_lastPath;
+    // Held as the records hold it: the same file's hits share one name, found equal at once.
+    CSharedPath m_lastPath;
 };
 
 // A replace that never asks: every hit of every file is replaced.

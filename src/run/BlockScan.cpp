@@ -62,6 +62,7 @@ void CSearchReplaceRun::CountBreaks(const char* data, int64_t from, int64_t to, 
     to = std::min(to, length);
     if (from >= to) return;
     const int64_t unit = UnitSize();
+
     if (m_lastLinePos >= m_bytesDone + from || m_lastPagePos >= m_bytesDone + from) {
         // Bytes read again (overlap, a failed partial match) never count a line or page twice.
         for (int64_t p = from; p < to; p += unit) {
@@ -247,6 +248,7 @@ int CSearchReplaceRun::WordCharAfter(const char* data, int64_t at, int64_t lengt
 int64_t CSearchReplaceRun::ProcessBlock(int64_t length, char* data, int64_t* replacements)
 {
     *replacements = 0;
+    ForgetBlockMemos();
     m_writePos = m_context;
     m_nextStart = length;
     int64_t hits = 0;
@@ -339,13 +341,11 @@ int64_t CSearchReplaceRun::ScanPattern(int64_t length, char* data, int64_t* repl
     const int64_t half = (length + 1) / 2;
     int64_t hits = 0;
     int64_t r = m_context;
-    std::string match;
     while (r < length) {
         const int64_t end = searcher->Search(data + r, length - r, length, m_bytesDone, r, &m_lastLinePos, &m_lineCount,
                                              !m_blockFull);
         if (end < 0) break;
-        searcher->GetMatch(match);
-        const int64_t matchLength = int64_t(match.size());
+        const int64_t matchLength = searcher->GetMatchLength();
         const int64_t at = std::max(r + end - matchLength, r);
         if (m_blockFull && length - at < keep && at >= half) {
             // The block's end may have cut this match short: the next block starts with it.
@@ -355,7 +355,7 @@ int64_t CSearchReplaceRun::ScanPattern(int64_t length, char* data, int64_t* repl
         m_lineCountAtHit = m_lineCount;
         m_pageCountAtHit = m_pageCount;
         m_lastLinePosAtHit = m_lastLinePos;
-        CountBreaks(data, at, at + matchLength, length);
+        if (MayHoldBreak(data, at, at + matchLength)) CountBreaks(data, at, at + matchLength, length);
         if (!HandleHit(data, length, at, matchLength, replacements, &hits)) return hits;
         // An empty match is never reported twice: the scan moves on one unit.
         r = matchLength == 0 ? at + unit : at + matchLength;
@@ -369,9 +369,8 @@ bool CSearchReplaceRun::HandleHit(char* data, int64_t length, int64_t at, int64_
 {
     ++*hits;
     const bool withoutAsking = (options.promptMode == 1 || options.promptMode == 2) && !m_skipRestOfFile;
-    // Kept from hit to hit, so a row's storage is allocated once per run, not once per hit.
-    wxString& row = m_hitRow;
-    row.clear();
+    CRowText& row = m_hitRow;
+    row.Clear();
     CHitLocation location;
     if (!m_skipRestOfFile) {
         DescribeHit(data, length, at, matchLength, row, location);
@@ -385,7 +384,7 @@ bool CSearchReplaceRun::HandleHit(char* data, int64_t length, int64_t at, int64_
         if (withoutAsking) {
             replaceIt = true;
         } else if (options.promptMode == 0 && !m_skipRestOfFile) {
-            replaceIt = m_replaceRestOfFile || m_replaceAllRemaining || ConfirmReplace(row, location);
+            replaceIt = m_replaceRestOfFile || m_replaceAllRemaining || ConfirmReplace(row.ToString(), location);
         }
     } else if (options.showReplaceText) {
         GetReplaceText(data + at, matchLength);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include <wx/string.h>
@@ -33,4 +34,58 @@ public:
 
     // The match length in characters (code points).
     int GetCharLength() const;
+};
+
+// A hit row's text as pieces in order. Each piece points into storage its maker keeps until the
+// row has been handed on, so a row cut out of a line widened once for all its hits is copied
+// only where it is finally kept.
+class CRowText {
+public:
+    static constexpr int kMaxPieces = 5;
+
+    void Clear()
+    {
+        m_count = 0;
+        m_length = 0;
+    }
+    void Add(const wchar_t* text, size_t length)
+    {
+        if (length == 0) return;
+        m_text[m_count] = text;
+        m_lengths[m_count] = length;
+        ++m_count;
+        m_length += length;
+    }
+    size_t Length() const { return m_length; }
+    void AppendTo(wxString& out) const
+    {
+        for (int i = 0; i < m_count; ++i) out.append(m_text[i], m_lengths[i]);
+    }
+    // Copies the pieces to out, which has room for Length() characters.
+    void CopyTo(wchar_t* out) const
+    {
+        for (int i = 0; i < m_count; ++i) {
+            const size_t n = m_lengths[i];
+            // Markers and most hits are a few characters: a call costs more than their copy.
+            if (n <= 8) {
+                for (size_t k = 0; k < n; ++k) out[k] = m_text[i][k];
+            } else {
+                std::memcpy(out, m_text[i], n * sizeof(wchar_t));
+            }
+            out += n;
+        }
+    }
+    wxString ToString() const
+    {
+        wxString out;
+        out.reserve(m_length);
+        AppendTo(out);
+        return out;
+    }
+
+private:
+    const wchar_t* m_text[kMaxPieces] = {};
+    size_t m_lengths[kMaxPieces] = {};
+    int m_count = 0;
+    size_t m_length = 0;
 };

@@ -57,6 +57,11 @@ size_t WidenShownAscii(const char* p, size_t n, wchar_t* out)
 // The first line break (CR or LF) in p[0, n), or n.
 int64_t FirstLineBreak(const char* p, int64_t n)
 {
+    if (n <= 16) {
+        int64_t i = 0;
+        while (i < n && p[i] != '\n' && p[i] != '\r') ++i;
+        return i;
+    }
     const void* lf = std::memchr(p, '\n', size_t(n));
     const int64_t lfAt = lf ? static_cast<const char*>(lf) - p : n;
     const void* cr = std::memchr(p, '\r', size_t(lfAt));
@@ -66,6 +71,11 @@ int64_t FirstLineBreak(const char* p, int64_t n)
 // The last line break in p[0, n), or -1.
 int64_t LastLineBreak(const char* p, int64_t n)
 {
+    if (n <= 16) {
+        int64_t i = n - 1;
+        while (i >= 0 && p[i] != '\n' && p[i] != '\r') --i;
+        return i;
+    }
     const void* lf = memrchr(p, '\n', size_t(n));
     const int64_t lfAt = lf ? static_cast<const char*>(lf) - p : -1;
     const void* cr = memrchr(p + lfAt + 1, '\r', size_t(n - lfAt - 1));
@@ -74,7 +84,7 @@ int64_t LastLineBreak(const char* p, int64_t n)
 
 }  // namespace
 
-void CSearchReplaceRun::DescribeHit(const char* data, int64_t length, int64_t at, int64_t matchLength, wxString& row,
+void CSearchReplaceRun::DescribeHit(const char* data, int64_t length, int64_t at, int64_t matchLength, CRowText& row,
                                     CHitLocation& location)
 {
     int64_t number = 0;
@@ -94,7 +104,7 @@ void CSearchReplaceRun::DescribeHit(const char* data, int64_t length, int64_t at
 }
 
 const char* CSearchReplaceRun::RecordHit(const char* blockStart, const char* hitStart, int64_t blockLength,
-                                         int64_t matchLength, int64_t* number, int64_t* column, wxString& row)
+                                         int64_t matchLength, int64_t* number, int64_t* column, CRowText& row)
 {
     const int64_t d = hitStart - blockStart;
     const int64_t unit = UnitSize();
@@ -128,7 +138,10 @@ const char* CSearchReplaceRun::RecordHit(const char* blockStart, const char* hit
     } else {
         // The last break in (floor, d], else floor.
         const int64_t floor = std::max<int64_t>(lowest, 0);
-        if (d > floor) q = floor + 1 + LastLineBreak(blockStart + floor + 1, d - floor);
+        if (d > floor) {
+            const int64_t found = LastBreakBefore(blockStart, floor + 1, d);
+            q = found >= 0 ? found : floor;
+        }
     }
     int64_t start = q > 0 && q < d ? q + unit : q == d ? d : 0;
     // A block that begins with the previous line's break shows the hit's line only.
@@ -173,7 +186,7 @@ const char* CSearchReplaceRun::RecordHit(const char* blockStart, const char* hit
         if (p == d && d >= end) mark(kHitStartMarker);
         if (!endIn) mark(kHitEndMarker);
         // Markers are no surrogates, so a pair is joined only where the file holds one.
-        row.assign(chars, JoinUtf16Pairs(chars, n));
+        row.Add(chars, JoinUtf16Pairs(chars, n));
         *column = GetWideLength(blockStart + start, d - start, form);
         return blockStart + start;
     }
@@ -187,7 +200,20 @@ const char* CSearchReplaceRun::RecordHit(const char* blockStart, const char* hit
         if (binary) {
             for (stop = hitEnd; stop < end && !isBreak(stop);) ++stop;
         } else {
-            stop = hitEnd + FirstLineBreak(blockStart + hitEnd, end - hitEnd);
+            stop = FirstBreakFrom(blockStart, hitEnd, end);
+        }
+    }
+    if (d <= end) {
+        const int64_t shownHitEnd = std::min(hitEnd, end);
+        const int64_t rowEnd = hitEnd < end ? stop : shownHitEnd;
+        if (const wchar_t* line = WidenedStretch(blockStart, start, rowEnd)) {
+            row.Add(line, size_t(d - start));
+            row.Add(kHitStartMarker, 2);
+            row.Add(line + (d - start), size_t(shownHitEnd - d));
+            row.Add(kHitEndMarker, 2);
+            if (hitEnd < end) row.Add(line + (hitEnd - start), size_t(stop - hitEnd));
+            *column = d - start;
+            return blockStart + start;
         }
     }
     auto put = [&](int64_t from, int64_t to) {
@@ -226,7 +252,7 @@ const char* CSearchReplaceRun::RecordHit(const char* blockStart, const char* hit
     if (hitEnd < end) put(hitEnd, stop);
     *column = d <= end ? int64_t(before) : GetWideLength(blockStart + start, d - start, form);
     // Every code page decodes ASCII as ASCII and no other byte to NUL, so the row holds none.
-    row.assign(chars, n);
+    row.Add(chars, n);
     return blockStart + start;
 }
 
@@ -242,9 +268,81 @@ int64_t CSearchReplaceRun::LineOffsetOf(const char* blockStart, int64_t shownSta
     return m_lineCharsBeforeBlock + GetWideLength(blockStart, shownStart, m_textForm);
 }
 
-void CSearchReplaceRun::ReportHit(const wxString& row, const CHitLocation& location)
+void CSearchReplaceRun::ReportHit(const CRowText& row, const CHitLocation& location)
 {
     if (!m_reporter) return;
     m_reporter->FileHeader(m_currentFile, false);
-    m_reporter->AddHit(row, location, m_currentDisplayName, options.maxDisplayChars);
+    if (!m_hitNameReady) {
+        m_hitName = m_reporter->SharedName(m_currentDisplayName);
+        m_hitNameReady = true;
+    }
+    m_reporter->AddHit(row, location, m_hitName, options.maxDisplayChars);
+}
+
+int64_t CSearchReplaceRun::LastBreakBefore(const char* blockStart, int64_t from, int64_t to)
+{
+    BreakMemo& memo = m_breakMemo;
+    int64_t found = -1;
+    int64_t unread = from;
+    // Within one block hits come in order: what lies before the previous hit's range and after
+    // its last break holds none, so only the stretch since it is read.
+    if (memo.valid && memo.block == blockStart && from >= memo.from && to >= memo.to) {
+        if (memo.found >= from) found = memo.found;
+        unread = std::max(from, memo.to + 1);
+    }
+    if (to >= unread) {
+        const int64_t last = LastLineBreak(blockStart + unread, to - unread + 1);
+        if (last >= 0) found = unread + last;
+    }
+    memo.valid = true;
+    memo.block = blockStart;
+    memo.from = from;
+    memo.to = to;
+    memo.found = found;
+    return found;
+}
+
+int64_t CSearchReplaceRun::FirstBreakFrom(const char* blockStart, int64_t from, int64_t to)
+{
+    BreakMemo& memo = m_nextBreakMemo;
+    // The memo knows there is no break in [memo.from, memo.found) and, when memo.found is short
+    // of memo.to, that one lies at memo.found.
+    if (memo.valid && memo.block == blockStart && from >= memo.from && from <= memo.found) {
+        if (memo.found < memo.to) return std::min(memo.found, to);
+        if (to <= memo.to) return to;
+    }
+    const int64_t found = from + FirstLineBreak(blockStart + from, to - from);
+    memo.valid = true;
+    memo.block = blockStart;
+    memo.from = from;
+    memo.to = to;
+    memo.found = found;
+    return found;
+}
+
+const wchar_t* CSearchReplaceRun::WidenedStretch(const char* blockStart, int64_t from, int64_t to)
+{
+    if (m_stretchValid && m_stretchBlock == blockStart && from >= m_stretchFrom && to <= m_stretchTo)
+        return m_stretchChars.data() + (from - m_stretchFrom);
+    m_stretchValid = false;
+    const size_t count = size_t(std::max<int64_t>(to - from, 0));
+    if (m_stretchChars.size() < count + 1) m_stretchChars.resize(std::max(count + 1, m_stretchChars.size() * 2));
+    wchar_t* out = m_stretchChars.data();
+    const char* p = blockStart + from;
+    const bool utf8 = m_textForm == TextFormUtf8;
+    // Only ASCII decodes to ASCII, one character a byte; a code page also takes every other
+    // byte as one character, UTF-8 does not.
+    const AnsiCodePage* page = utf8 ? nullptr : &AnsiCodePage::Current();
+    for (size_t i = 0; i < count;) {
+        i += WidenShownAscii(p + i, count - i, out + i);
+        for (; i < count && uint8_t(p[i]) >= 0x80; ++i) {
+            if (utf8) return nullptr;
+            out[i] = wchar_t(page->Decode(uint8_t(p[i])));
+        }
+    }
+    m_stretchValid = true;
+    m_stretchBlock = blockStart;
+    m_stretchFrom = from;
+    m_stretchTo = to;
+    return out;
 }

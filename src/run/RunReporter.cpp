@@ -69,6 +69,14 @@ wxString FillCaption(const wxString& caption, const wxString& name)
     return out;
 }
 
+// Equal texts; asked for every hit, so short settings are compared without a call.
+bool SameText(const wxString& a, const wxString& b)
+{
+    const size_t n = a.length();
+    if (n != b.length()) return false;
+    return std::memcmp(a.wx_str(), b.wx_str(), n * sizeof(wxStringCharType)) == 0;
+}
+
 }  // namespace
 
 CRunReporter::CRunReporter() = default;
@@ -346,11 +354,12 @@ void CRunReporter::FileHeader(const CFileData* file, bool flush)
     if (flush) FlushHitLine();
 }
 
-const CRunReporter::CheckedPrefix& CRunReporter::CheckPrefix(int which, const wxString& setting,
+CRunReporter::CheckedPrefix& CRunReporter::CheckPrefix(int which, const wxString& setting,
                                                              const wchar_t* fallback) const
 {
     CheckedPrefix& checked = m_prefixes[which];
-    if (checked.ready && checked.setting == setting) return checked;
+    if (checked.ready && SameText(checked.setting, setting)) return checked;
+    checked.lastReady = false;
     // A prefix setting is used as a format only when it takes exactly one long.
     wxString normalized;
     if (!CheckLongFormat(setting, &normalized)) normalized = wxGetTranslation(fallback);
@@ -405,9 +414,9 @@ const CRunReporter::CheckedPrefix& CRunReporter::CheckPrefix(int which, const wx
     return checked;
 }
 
-size_t CRunReporter::AppendPrefix(wxString& out, const CHitLocation& location, size_t extra) const
+const std::wstring& CRunReporter::PrefixText(const CHitLocation& location) const
 {
-    const CheckedPrefix* checked;
+    CheckedPrefix* checked;
     long value;
     if (location.page > 0) {
         checked = &CheckPrefix(0, m_options->pagePrefix, L"Page %3ld - ");
@@ -420,77 +429,100 @@ size_t CRunReporter::AppendPrefix(wxString& out, const CHitLocation& location, s
         value = long(location.byteOffset);
     }
 
-    if (checked->simple) {
-        // As printf writes it: blanks or zeros up to the width, around the sign and the digits.
-        wchar_t digits[24];
-        size_t n = 0;
-        const char conversion = checked->conversion;
-        const bool isSigned = conversion == 'd' || conversion == 'i';
-        const bool negative = isSigned && value < 0;
-        unsigned long magnitude = negative ? 0ul - (unsigned long)value : (unsigned long)value;
-        const unsigned base = conversion == 'o' ? 8 : conversion == 'x' || conversion == 'X' ? 16 : 10;
-        const char* symbols = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
-        do {
-            digits[n++] = wchar_t(symbols[magnitude % base]);
-            magnitude /= base;
-        } while (magnitude);
-        const size_t numberLength = n + (negative ? 1 : 0);
-        const size_t pad = size_t(checked->width) > numberLength ? size_t(checked->width) - numberLength : 0;
-        // One piece for the window's row: head, number and tail, when the texts are short.
-        wchar_t piece[512];
-        const bool whole = checked->head.size() + checked->tail.size() <= 200;
-        wchar_t* const number = whole ? piece + checked->head.size() : piece;
-        if (whole) std::wmemcpy(piece, checked->head.data(), checked->head.size());
-        wchar_t* w = number;  // at most 20 digits and a sign in a width of at most 255
-        if (!checked->leftAlign && !checked->zeroPad) w = std::wmemset(w, L' ', pad) + pad;
-        if (negative) *w++ = L'-';
-        if (!checked->leftAlign && checked->zeroPad) w = std::wmemset(w, L'0', pad) + pad;
-        while (n) *w++ = digits[--n];
-        if (checked->leftAlign) w = std::wmemset(w, L' ', pad) + pad;
-        const size_t length = checked->head.size() + size_t(w - number) + checked->tail.size();
-        out.reserve(out.length() + length + extra);
-        if (whole) {
-            std::wmemcpy(w, checked->tail.data(), checked->tail.size());
-            out.append(piece, length);
+    std::wstring& prefix = checked->lastPrefix;
+    if (!checked->lastReady || checked->lastValue != value) {
+        checked->lastReady = false;
+        prefix.clear();
+        if (checked->simple) {
+            // As printf writes it: blanks or zeros up to the width, around the sign and the digits.
+            wchar_t digits[24];
+            size_t n = 0;
+            const char conversion = checked->conversion;
+            const bool isSigned = conversion == 'd' || conversion == 'i';
+            const bool negative = isSigned && value < 0;
+            unsigned long magnitude = negative ? 0ul - (unsigned long)value : (unsigned long)value;
+            if (conversion == 'o') {
+                do {
+                    digits[n++] = wchar_t(L'0' + magnitude % 8);
+                    magnitude /= 8;
+                } while (magnitude);
+            } else if (conversion == 'x' || conversion == 'X') {
+                const char* symbols = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+                do {
+                    digits[n++] = wchar_t(symbols[magnitude % 16]);
+                    magnitude /= 16;
+                } while (magnitude);
+            } else {
+                // A constant divisor: no division instruction for each digit.
+                do {
+                    digits[n++] = wchar_t(L'0' + magnitude % 10);
+                    magnitude /= 10;
+                } while (magnitude);
+            }
+            const size_t numberLength = n + (negative ? 1 : 0);
+            const size_t pad = size_t(checked->width) > numberLength ? size_t(checked->width) - numberLength : 0;
+            prefix.reserve(checked->head.size() + numberLength + pad + checked->tail.size());
+            prefix += checked->head;
+            if (!checked->leftAlign && !checked->zeroPad) prefix.append(pad, L' ');
+            if (negative) prefix += L'-';
+            if (!checked->leftAlign && checked->zeroPad) prefix.append(pad, L'0');
+            while (n) prefix += digits[--n];
+            if (checked->leftAlign) prefix.append(pad, L' ');
+            prefix += checked->tail;
         } else {
-            out.append(checked->head.data(), checked->head.size());
-            out.append(number, size_t(w - number));
-            out.append(checked->tail.data(), checked->tail.size());
+            // The checked format holds one integer conversion, and UTF-8 text never holds a '%' byte.
+            char buffer[256];
+            const int n = std::snprintf(buffer, sizeof buffer, checked->format.c_str(), value);
+            if (n >= 0 && size_t(n) < sizeof buffer) {
+                prefix = checked->ascii ? std::wstring(buffer, buffer + n)
+                                        : wxString::FromUTF8(buffer, size_t(n)).ToStdWstring();
+            } else if (n >= 0) {
+                std::string large(size_t(n) + 1, '\0');
+                std::snprintf(large.data(), large.size(), checked->format.c_str(), value);
+                prefix = wxString::FromUTF8(large.data(), size_t(n)).ToStdWstring();
+            }
         }
-        return length;
+        checked->lastValue = value;
+        checked->lastReady = true;
     }
-
-    // The checked format holds one integer conversion, and UTF-8 text never holds a '%' byte.
-    wxString prefix;
-    char buffer[256];
-    const int n = std::snprintf(buffer, sizeof buffer, checked->format.c_str(), value);
-    if (n >= 0 && size_t(n) < sizeof buffer) {
-        prefix = checked->ascii ? wxString(std::wstring(buffer, buffer + n))
-                                : wxString::FromUTF8(buffer, size_t(n));
-    } else if (n >= 0) {
-        std::string large(size_t(n) + 1, '\0');
-        std::snprintf(large.data(), large.size(), checked->format.c_str(), value);
-        prefix = wxString::FromUTF8(large.data(), size_t(n));
-    }
-    out.reserve(out.length() + prefix.length() + extra);
-    out += prefix;
-    return prefix.length();
+    return prefix;
 }
 
 wxString CRunReporter::FormatPrefix(const CHitLocation& location) const
 {
     wxString prefix;
-    AppendPrefix(prefix, location, 0);
+    const std::wstring& text = PrefixText(location);
+    prefix.assign(text.data(), text.size());
     return prefix;
+}
+
+const CSharedPath& CRunReporter::SharedName(const wxString& displayName)
+{
+    if (!SameText(m_hitPath.Get(), displayName)) m_hitPath = CSharedPath(displayName);
+    return m_hitPath;
 }
 
 void CRunReporter::AddHit(const wxString& row, const CHitLocation& location, const wxString& displayName,
                           int64_t maxDisplayChars)
 {
+    CRowText pieces;
+    pieces.Add(row.wx_str(), row.length());
+    AddHit(pieces, location, SharedName(displayName), maxDisplayChars);
+}
+
+void CRunReporter::AddHit(const CRowText& row, const CHitLocation& location, const CSharedPath& name,
+                          int64_t maxDisplayChars)
+{
+    // Prefix and row are put together first and then taken in one piece: a string's appends
+    // cost more than the copies themselves for rows of this size.
+    const std::wstring& prefix = PrefixText(location);
+    const size_t prefixLength = prefix.size();
+    const size_t total = prefixLength + row.Length();
+    if (m_rowBuffer.size() < total) m_rowBuffer.resize(std::max(total, 2 * m_rowBuffer.size()));
+    std::memcpy(m_rowBuffer.data(), prefix.data(), prefixLength * sizeof(wchar_t));
+    row.CopyTo(m_rowBuffer.data() + prefixLength);
     wxString& text = m_hitText;
-    text.clear();
-    const size_t prefixLength = AppendPrefix(text, location, row.length());
-    text += row;
+    text.assign(m_rowBuffer.data(), total);
     ++m_fileRows;
 
     auto* record = new CContextHitInfo;
@@ -498,8 +530,7 @@ void CRunReporter::AddHit(const wxString& row, const CHitLocation& location, con
     record->line = location.line;
     record->page = location.page;
     // One shared name per file: each record holds a reference to it rather than a copy.
-    if (m_hitPath.Get() != displayName) m_hitPath = CSharedPath(displayName);
-    record->path = m_hitPath;
+    record->path = name;
     record->matchLength = location.GetCharLength();
     record->textForm = location.textForm;
 

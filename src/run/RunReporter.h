@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -16,6 +17,7 @@ class CEncodedFileWriter;
 class CFileArray;
 class CFileData;
 class CHitLocation;
+class CRowText;
 class CFileFilter;
 class CSearchOptions;
 class wxArchiveInputStream;
@@ -54,6 +56,11 @@ public:
     // The file's header rows, once per file.
     void FileHeader(const CFileData* file, bool flush);
     void AddHit(const wxString& row, const CHitLocation& location, const wxString& displayName, int64_t maxDisplayChars);
+    // The same for a row in pieces and a name already shared (from SharedName).
+    void AddHit(const CRowText& row, const CHitLocation& location, const CSharedPath& name, int64_t maxDisplayChars);
+    // The shared form of a file's display name: the one the last hits used when the text is the
+    // same, so that every record of a file refers to one name.
+    const CSharedPath& SharedName(const wxString& displayName);
     void FlushHitLine();
     // level 1 rows belong to file and come after its header.
     void AddMessage(const wxString& text, int level, const CFileData* file);
@@ -124,9 +131,8 @@ private:
     void AddEarlierFileMessage(const wxString& text, int level, const CFileData* file);
     void WriteHitRow(const wxString& row);
     int ScaledPosition() const;
-    // Appends the hit's prefix to out, with room for extra characters after it; returns the
-    // prefix's length.
-    size_t AppendPrefix(wxString& out, const CHitLocation& location, size_t extra) const;
+    // The hit's prefix; valid until the next call.
+    const std::wstring& PrefixText(const CHitLocation& location) const;
     wxString BackupTargetOf(const wxString& relativePath) const;
     void CloseArchiveStream();
 
@@ -140,6 +146,7 @@ private:
     CSharedPath m_hitPath;
     wxString m_pendingRow;
     wxString m_hitText;  // the row being built; the window copies what it is given
+    std::vector<wchar_t> m_rowBuffer;  // where it is put together
     int64_t m_pendingLine = 0;
     int64_t m_mergedHits = 0;
     int64_t m_pendingLineOffset = 0;
@@ -157,11 +164,15 @@ private:
         bool leftAlign = false, zeroPad = false;
         int width = 0;
         char conversion = 'd';
+        // The prefix last made from this format: hits on one line share their number.
+        bool lastReady = false;
+        long lastValue = 0;
+        std::wstring lastPrefix;
     };
     mutable CheckedPrefix m_prefixes[3];
     // The prefix setting checked once and kept while the setting stays the same; the default
     // when the setting is no format of one integer.
-    const CheckedPrefix& CheckPrefix(int which, const wxString& setting, const wchar_t* fallback) const;
+    CheckedPrefix& CheckPrefix(int which, const wxString& setting, const wchar_t* fallback) const;
     JxGuiInterface* m_gui = nullptr;
     IRunHost* m_host = nullptr;
     IRunProgress* m_progress = nullptr;

@@ -40,8 +40,6 @@ CSearchReplaceRun::CSearchReplaceRun(CFileArray* files) : m_files(files) {}
 
 CSearchReplaceRun::~CSearchReplaceRun() = default;
 
-int64_t CSearchReplaceRun::UnitSize() const { return IsUtf16Form(m_textForm) ? 2 : 1; }
-
 void CSearchReplaceRun::SetPairTexts(CStringPair* pair)
 {
     SetMatchCase(pair->caseSensitive);
@@ -211,6 +209,7 @@ void CSearchReplaceRun::BeginFile(size_t index)
 {
     CFileData* file = (*m_files)[index];
     m_currentDisplayName = file->GetDisplayName();
+    m_hitNameReady = false;
     const wxString& name = m_currentDisplayName;
     if (m_reporter) {
         if (!m_reporter->BeginFile(name)) m_stop = true;

@@ -9,8 +9,11 @@
 #include <wx/file.h>
 #include <wx/string.h>
 
+#include "filemodel/TextForm.h"
 #include "platform/FileInfo.h"
 #include "run/CommitBatch.h"
+#include "run/HitLocation.h"
+#include "run/SharedPath.h"
 #include "run/ProcessedFiles.h"
 #include "run/SearchOptions.h"
 
@@ -133,6 +136,15 @@ private:
     int WordCharBefore(const char* data, int64_t at) const;
     int WordCharAfter(const char* data, int64_t at, int64_t length) const;
     void CountBreaks(const char* data, int64_t from, int64_t to, int64_t length);
+    // False when data[from, to) surely holds nothing CountBreaks counts: most hits are short
+    // and hold no break, and a glance costs less than the count.
+    bool MayHoldBreak(const char* data, int64_t from, int64_t to) const
+    {
+        if (to - from > 16 || IsUtf16Form(m_textForm)) return true;
+        bool any = false;
+        for (int64_t p = from; p < to; ++p) any |= data[p] == '\n' || data[p] == '\f';
+        return any;
+    }
     // The first position in [from, last], on the unit grid of from, where a match may start;
     // -1 when there is none.
     int64_t NextCandidate(const char* data, int64_t from, int64_t last) const;
@@ -141,17 +153,47 @@ private:
     // Handles one hit at data[at, at + matchLength); false when the block's scan must end.
     bool HandleHit(char* data, int64_t length, int64_t at, int64_t matchLength, int64_t* replacements,
                    int64_t* hits);
-    // The row and location of a hit at data[at, at + matchLength).
-    void DescribeHit(const char* data, int64_t length, int64_t at, int64_t matchLength, wxString& row,
+    // The row and location of a hit at data[at, at + matchLength). The row's pieces stay valid
+    // until the next hit or block.
+    void DescribeHit(const char* data, int64_t length, int64_t at, int64_t matchLength, CRowText& row,
                      CHitLocation& location);
     // *column: the characters of the row before the hit.
     const char* RecordHit(const char* blockStart, const char* hitStart, int64_t blockLength,
-                          int64_t matchLength, int64_t* number, int64_t* column, wxString& row);
+                          int64_t matchLength, int64_t* number, int64_t* column, CRowText& row);
     // The characters of the row being built, kept from hit to hit: a row allocates only itself.
     std::vector<wchar_t> m_rowChars;
+    // The last CR or LF in blockStart[from, to], or -1; asked for every hit of one-byte text.
+    // The answer for the previous hit of the block is kept, so hits on one line read the line
+    // back to its start once.
+    int64_t LastBreakBefore(const char* blockStart, int64_t from, int64_t to);
+    struct BreakMemo {
+        bool valid = false;
+        const char* block = nullptr;
+        int64_t from = 0, to = 0;  // the range last asked about
+        int64_t found = -1;        // the last break in it, or -1
+    } m_breakMemo;
+    // The first CR or LF in blockStart[from, to), or to; the answer is kept as well, so the hits
+    // on one line look for its end once.
+    int64_t FirstBreakFrom(const char* blockStart, int64_t from, int64_t to);
+    BreakMemo m_nextBreakMemo;
+    // blockStart[from, to) shown as one character per byte (controls as blanks), or null where a
+    // byte makes other than one character (UTF-8 beyond ASCII). The widened stretch is kept, so
+    // each further hit on the same line is cut out of it.
+    const wchar_t* WidenedStretch(const char* blockStart, int64_t from, int64_t to);
+    std::vector<wchar_t> m_stretchChars;
+    bool m_stretchValid = false;
+    const char* m_stretchBlock = nullptr;
+    int64_t m_stretchFrom = 0, m_stretchTo = 0;
+    // Both memos belong to the block being scanned.
+    void ForgetBlockMemos()
+    {
+        m_breakMemo.valid = false;
+        m_nextBreakMemo.valid = false;
+        m_stretchValid = false;
+    }
     int64_t LineOffsetOf(const char* blockStart, int64_t shownStart, int64_t blockLength) const;
     void GetReplaceText(const char* found, int64_t foundLength);
-    void ReportHit(const wxString& row, const CHitLocation& location);
+    void ReportHit(const CRowText& row, const CHitLocation& location);
     // Gathers small writes to the pass file; FlushOutput writes them out.
     bool WriteOutput(const char* data, int64_t count);
     bool FlushOutput();
@@ -161,7 +203,7 @@ private:
     bool ApplyConfirmChoice(int id);
     void BuildReplaceDisplayLine(wxString& out, const wxString& row) const;
 
-    int64_t UnitSize() const;
+    int64_t UnitSize() const { return IsUtf16Form(m_textForm) ? 2 : 1; }
     // Bytes before the first candidate a block must hold so the character before it can be read.
     int64_t LookBehind() const;
     uint32_t UnitAt(const char* data, int64_t at, int64_t length) const;
@@ -254,7 +296,10 @@ private:
     bool m_probeVector = false;
     int64_t m_probeLast = 0;
     // The current hit's row.
-    wxString m_hitRow;
+    CRowText m_hitRow;
+    // The display name of the current file as the hit records share it; made at its first hit.
+    CSharedPath m_hitName;
+    bool m_hitNameReady = false;
     // The current hit's replacement, built afresh for each hit from the pass's replace bytes.
     std::string m_hitReplaceBytes;
     // The file as the first pass found it on disk: a commit is refused when it changed since.

@@ -33,6 +33,8 @@ void CAsciiSearcher::SetExpression(const std::string& pattern)
 
 void CAsciiSearcher::GetMatch(std::string& out) const { m_core.MatchBytesTo(out); }
 
+int64_t CAsciiSearcher::GetMatchLength() const { return m_core.MatchByteLength(); }
+
 void CAsciiSearcher::GetMatchString(std::u16string& out) const
 {
     const std::string bytes = m_core.MatchBytes();

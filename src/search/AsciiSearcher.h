@@ -16,6 +16,7 @@ public:
     CAsciiSearcher(const std::string* search, const std::string* replace, bool utf8);
 
     void GetMatch(std::string& out) const override;
+    int64_t GetMatchLength() const override;
     void GetMatchString(std::u16string& out) const override;
     void GetReplacement(std::string& out) override;
     void GetReplacementString(std::u16string& out) override;

@@ -1782,5 +1782,13 @@ void TSearcherCore<Ch>::MatchBytesTo(std::string& out) const
     }
 }
 
+template <class Ch>
+int64_t TSearcherCore<Ch>::MatchByteLength() const
+{
+    size_t units = 0;
+    for (const Node* n : nodes_) units += n->matched.size();
+    return int64_t(units * sizeof(Ch));
+}
+
 template class TSearcherCore<char>;
 template class TSearcherCore<char16_t>;

@@ -41,6 +41,8 @@ public:
     std::string MatchBytes() const;
     // The same, into out (its storage is kept).
     void MatchBytesTo(std::string& out) const;
+    // The size of MatchBytes.
+    int64_t MatchByteLength() const;
     // The saturated sum the overlap is taken from, in units, not yet capped.
     int64_t MaxMatchUnits() const;
     // A head "^" goes back to "*" until the next search sets the form it needs.

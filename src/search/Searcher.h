@@ -15,6 +15,8 @@ public:
     // The matched bytes of the last successful search, in the buffer's text form and byte order
     // (the line breaks taken by a leading or trailing anchor are not part of it).
     virtual void GetMatch(std::string& out) const = 0;
+    // The size in bytes of what GetMatch gives, without making it.
+    virtual int64_t GetMatchLength() const = 0;
     // The same match as UTF-16 text.
     virtual void GetMatchString(std::u16string& out) const = 0;
     // The replacement for the last match in the text form's bytes (byte order of the buffer).

@@ -54,6 +54,8 @@ void CUnicodeSearcher::SwapNodeBytes() { m_core.SetBigEndian(true); }
 
 void CUnicodeSearcher::GetMatch(std::string& out) const { m_core.MatchBytesTo(out); }
 
+int64_t CUnicodeSearcher::GetMatchLength() const { return m_core.MatchByteLength(); }
+
 void CUnicodeSearcher::GetMatchString(std::u16string& out) const { out = m_core.MatchText(); }
 
 void CUnicodeSearcher::GetReplacementString(std::u16string& out)

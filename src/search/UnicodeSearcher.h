@@ -17,6 +17,7 @@ public:
     CUnicodeSearcher(const std::u16string* search, const std::u16string* replace);
 
     void GetMatch(std::string& out) const override;
+    int64_t GetMatchLength() const override;
     void GetMatchString(std::u16string& out) const override;
     void GetReplacement(std::string& out) override;
     void GetReplacementString(std::u16string& out) override;

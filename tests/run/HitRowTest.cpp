@@ -230,4 +230,122 @@ TEST(HitRow, RowsEqualThePlainConversionInEveryForm)
     }
 }
 
+// Pieces for set patterns: runs of digits and letters of both cases next to line breaks,
+// controls and characters beyond ASCII, so one line holds several hits and some lines none.
+const Piece kSetUtf8Pieces[] = {
+    {"12", 2},         {"7", 1},       {"ab", 2},       {"AB", 2},   {"x9y", 3},          {" ", 1},
+    {"\n", 1},         {"\r", 1},      {"\r\n", 2},     {"\t", 1},   {"\x7f", 1},         {"4567890123", 10},
+    {"\xC3\xA9", 2},   {"\xE2\x82\xAC", 3}, {"\xC3", 1}, {"\xFF", 1}, {"", 0},
+};
+const Piece kSetBytePieces[] = {
+    {"12", 2}, {"7", 1},  {"ab", 2},   {"AB", 2},   {"x9y", 3},    {" ", 1},
+    {"\n", 1}, {"\r", 1}, {"\r\n", 2}, {"\t", 1},   {"\x7f", 1},   {"4567890123", 10},
+    {"\xE9", 1}, {"\xFF", 1},
+};
+
+struct SetCase {
+    const char* pattern;
+    bool caseSensitive;
+    bool repeated;  // "+": one hit is a whole run of members; else one member a hit
+    bool (*member)(uint32_t unit);
+};
+
+bool IsDigitUnit(uint32_t u) { return u >= '0' && u <= '9'; }
+bool IsLowerUnit(uint32_t u) { return u >= 'a' && u <= 'z'; }
+bool IsAbEitherCase(uint32_t u) { return u == 'a' || u == 'b' || u == 'A' || u == 'B'; }
+
+// Hits of a set pattern the plain way: leftmost runs (or single units) of members, unit by unit.
+// The sets hold ASCII only, so no byte of a longer character is ever a member.
+std::vector<std::pair<int64_t, int64_t>> SetHits(const std::string& body, const SetCase& sc, int form)
+{
+    const int64_t unit = IsUtf16Form(form) ? 2 : 1;
+    const int64_t length = int64_t(body.size()) - int64_t(body.size()) % unit;
+    std::vector<std::pair<int64_t, int64_t>> hits;
+    for (int64_t p = 0; p < length;) {
+        if (!sc.member(UnitOf(body, p, form))) {
+            p += unit;
+            continue;
+        }
+        int64_t e = p + unit;
+        if (sc.repeated)
+            while (e < length && sc.member(UnitOf(body, e, form))) e += unit;
+        hits.emplace_back(p, e - p);
+        p = e;
+    }
+    return hits;
+}
+
+// Rows of set-pattern hits are cut out of a line widened once for all its hits; each must read
+// as the row built on its own from the bytes, in every form and display width.
+TEST(HitRow, SetPatternRowsEqualThePlainConversionInEveryForm)
+{
+    const FormCase forms[] = {
+        {"utf8", TextFormUtf8, "\xEF\xBB\xBF"},   {"ansi", TextFormAnsi, ""},
+        {"binary", TextFormBinary, ""},           {"utf16le", TextFormUtf16LE, "\xFF\xFE"},
+        {"utf16be", TextFormUtf16BE, "\xFE\xFF"},
+    };
+    const SetCase patterns[] = {
+        {"+[0-9]", true, true, IsDigitUnit},
+        {"[0-9]", true, false, IsDigitUnit},
+        {"+[a-z]", true, true, IsLowerUnit},
+        {"+[a-b]", false, true, IsAbEitherCase},
+    };
+    const int64_t widths[] = {5, 16, 33, 512};
+    std::mt19937 rng(20261218);
+    for (const FormCase& fc : forms) {
+        for (int round = 0; round < 6; ++round) {
+            SCOPED_TRACE(std::string(fc.name) + " round " + std::to_string(round));
+            std::string body;
+            if (fc.form == TextFormUtf8) {
+                body = RandomBody(rng, kSetUtf8Pieces, std::size(kSetUtf8Pieces), 250);
+            } else if (IsUtf16Form(fc.form)) {
+                const std::string utf8 = RandomBody(rng, kSetUtf8Pieces, std::size(kSetUtf8Pieces), 250);
+                const std::u16string units = Utf8ToUtf16(utf8.data(), utf8.size());
+                AppendUtf16Bytes(body, units.data(), units.size(), fc.form == TextFormUtf16BE);
+            } else {
+                body = RandomBody(rng, kSetBytePieces, std::size(kSetBytePieces), 250);
+                if (fc.form == TextFormBinary) body.insert(body.size() / 3, std::string("\0\x01\0", 3));
+            }
+            // A hit as the file's very last bytes, with no line break after it.
+            if (IsUtf16Form(fc.form)) {
+                AppendUtf16Bytes(body, u"9", 1, fc.form == TextFormUtf16BE);
+            } else {
+                body += "9";
+            }
+            TempFolder dir;
+            WriteBytes(dir.File("f.txt"), fc.mark + body);
+            for (const SetCase& sc : patterns) {
+                SCOPED_TRACE(sc.pattern);
+                const auto hits = SetHits(body, sc, fc.form);
+                ASSERT_FALSE(hits.empty());
+                for (int64_t width : widths) {
+                    SCOPED_TRACE(width);
+                    CFileArray files;
+                    AddFiles(files, dir.Path(), {"f.txt"});
+                    CSearchOptions options;
+                    options.maxDisplayChars = int32_t(width);
+                    options.textAsUtf8 = fc.form != TextFormAnsi;
+                    options.linePrefix = "%ld:";
+                    options.offsetPrefix = "%lx:";
+                    auto pair = MakePair(sc.pattern, sc.caseSensitive, false, true);
+                    RecordingGui gui;
+                    RunSearchDirect(files, {pair.get()}, options, gui);
+                    const auto rows = gui.HitRows();
+                    ASSERT_EQ(rows.size(), hits.size());
+                    for (size_t i = 0; i < rows.size(); ++i) {
+                        ASSERT_EQ(rows[i]->record.textForm, fc.form);
+                        const long long number =
+                            fc.form == TextFormBinary ? rows[i]->record.offset : rows[i]->record.line;
+                        const wxString prefix =
+                            wxString::Format(fc.form == TextFormBinary ? "%llx:" : "%lld:", number);
+                        const wxString expected =
+                            prefix + ReferenceRow(body, hits[i].first, hits[i].second, fc.form, width);
+                        ASSERT_EQ(rows[i]->text, expected) << "hit " << i << " at " << hits[i].first;
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

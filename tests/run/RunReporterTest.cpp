@@ -129,6 +129,77 @@ TEST(RunReporter, PrefixesReadAsPrintfWritesThem)
     }
 }
 
+// The prefix made for one line serves the next hits on it; a changed setting, or a hit on another
+// line, page or offset, makes it again.
+TEST(RunReporter, PrefixOfTheLastHitIsMadeAgainWhenSettingOrNumberChanges)
+{
+    CSearchOptions options;
+    CRunReporter reporter;
+    reporter.SetOptions(&options);
+    CHitLocation page;
+    page.page = 7;
+    CHitLocation offset;
+    offset.byteOffset = 7;
+    struct Step {
+        const char* linePrefix;  // null: as before
+        CHitLocation location;
+        const char* expected;
+    } steps[] = {
+        {nullptr, LineHit(7, 0, 0, "x"), "Line   7 - "},
+        {nullptr, LineHit(7, 4, 0, "x"), "Line   7 - "},
+        {"%ld:", LineHit(7, 8, 0, "x"), "7:"},
+        {"%ld;", LineHit(7, 8, 0, "x"), "7;"},
+        {"%4ld;", LineHit(7, 8, 0, "x"), "   7;"},
+        {nullptr, LineHit(8, 0, 0, "x"), "   8;"},
+        {nullptr, page, "Page   7 - "},
+        {nullptr, offset, "Offset 0x7      - "},
+        {nullptr, LineHit(8, 2, 0, "x"), "   8;"},
+        // Not one integer conversion: the default serves, also for the same line again.
+        {"%s", LineHit(8, 3, 0, "x"), "Line   8 - "},
+        {"%ld|", LineHit(8, 4, 0, "x"), "8|"},
+    };
+    for (const Step& step : steps) {
+        if (step.linePrefix) options.linePrefix = step.linePrefix;
+        SCOPED_TRACE(step.expected);
+        EXPECT_EQ(reporter.FormatPrefix(step.location), step.expected);
+    }
+}
+
+// A row in pieces reads as the same row in one piece, prefix and record alike.
+TEST(RunReporter, RowInPiecesEqualsTheRowInOnePiece)
+{
+    const wxString before = "ab ", hit = "12345678901", after = " x";
+    const wxString whole = Marked(before, hit, after);
+    CRowText pieces;
+    pieces.Add(before.wx_str(), before.length());
+    pieces.Add(kHitStartMarker, 2);
+    pieces.Add(hit.wx_str(), hit.length());
+    pieces.Add(kHitEndMarker, 2);
+    pieces.Add(after.wx_str(), 0);  // an empty piece adds nothing
+    pieces.Add(after.wx_str(), after.length());
+    EXPECT_EQ(pieces.ToString(), whole);
+
+    CSearchOptions options;
+    RecordingGui gui;
+    CRunReporter reporter;
+    reporter.SetInterface(&gui);
+    reporter.SetOptions(&options);
+    reporter.Begin(nullptr, 100, false);
+    reporter.BeginFile("f");
+    reporter.AddHit(whole, LineHit(3, 3, 0, "12345678901"), "/a/f.txt", 512);
+    const CSharedPath& name = reporter.SharedName("/a/f.txt");
+    reporter.AddHit(pieces, LineHit(3, 3, 0, "12345678901"), name, 512);
+    reporter.End();
+    const auto rows = gui.HitRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]->text, "Line   3 - " + whole);
+    EXPECT_EQ(rows[1]->text, rows[0]->text);
+    EXPECT_EQ(rows[1]->record.offset, rows[0]->record.offset);
+    EXPECT_EQ(rows[1]->record.matchLength, 11);
+    // Both records share the one name the reporter keeps for the file.
+    EXPECT_TRUE(rows[0]->record.path.SharesTextWith(rows[1]->record.path));
+}
+
 TEST(RunReporter, MergedRowsKeepTheFirstRecordAndSkipHitsBeyondTheShownPart)
 {
     CSearchOptions options;

@@ -25,6 +25,7 @@ TEST_P(SearcherForms, OffsetsAreBytesAndMatchIsBufferBytes)
     std::string match;
     s->GetMatch(match);
     EXPECT_EQ(match, bytes.substr(size_t(2 * unit), size_t(2 * unit)));
+    EXPECT_EQ(s->GetMatchLength(), int64_t(match.size()));
     std::u16string text;
     s->GetMatchString(text);
     EXPECT_EQ(text, u"12");
@@ -50,6 +51,7 @@ TEST_P(SearcherForms, WithoutSearchTextFindsNothing)
     s->GetReplacement(replacement);
     EXPECT_TRUE(match.empty());
     EXPECT_TRUE(replacement.empty());
+    EXPECT_EQ(s->GetMatchLength(), 0);
     EXPECT_EQ(s->GetMaxMatchLength(), 0);
 }
 
@@ -70,6 +72,7 @@ TEST_P(SearcherForms, EndAnchorWritesOnlyTheSpareUnit)
     std::string match;
     s->GetMatch(match);
     EXPECT_EQ(match, bytes.substr(size_t(unit), size_t(3 * unit)));
+    EXPECT_EQ(s->GetMatchLength(), int64_t(match.size()));
     EXPECT_EQ(std::string(buffer.get(), bytes.size()), bytes);
     if (unit == 1) {
         EXPECT_EQ(buffer[bytes.size() + 1], 'Q');

@@ -1,0 +1,237 @@
+#!/usr/bin/env bash
+# check_install.sh BUILD_DIR VERSION: installs BUILD_DIR with `cmake --install` into a fresh prefix
+# (with a blank in its name) and checks what a user's system would get: the files and nothing more in
+# bin/, the help book, the desktop entry, the icons, the libraries' dependencies, search paths and
+# exports, the program's version note, and the installed program starting under an X server of its
+# own from an unrelated working folder.
+set -uo pipefail
+build=$(cd "$1" && pwd)
+version=$2
+source_root=$(cd "$(dirname "$0")/../.." && pwd)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qm-install.XXXXXX")
+xvfb_pid=
+program_pid=
+stop() {
+    local pid=$1
+    [ -n "$pid" ] || return 0
+    kill "$pid" 2>/dev/null || return 0
+    for _ in $(seq 50); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+cleanup() {
+    stop "$program_pid"
+    stop "$xvfb_pid"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+prefix="$work/pre fix"
+if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+    cat "$work/install.log" >&2
+    echo "FAIL: cmake --install" >&2
+    exit 1
+fi
+bin="$prefix/bin"
+share="$prefix/share"
+hicolor="$share/icons/hicolor"
+icon_sizes=(16 22 24 32 48 64 128 256)
+
+# --- the layout -------------------------------------------------------------------------------------
+expected=(
+    "$bin/Quillmark64"
+    "$bin/libFolioscan64.so"
+    "$bin/libNovaprobe64.so"
+    "$bin/qm.htb"
+    "$share/quillmark/qm.htb"
+    "$share/applications/quillmark.desktop"
+    "$hicolor/scalable/apps/quillmark.svg"
+)
+for side in "${icon_sizes[@]}"; do
+    expected+=("$hicolor/${side}x${side}/apps/quillmark.png")
+done
+for file in "${expected[@]}"; do
+    [ -f "$file" ] && [ -s "$file" ] || fail "not installed (or empty): ${file#"$prefix"/}"
+done
+[ -x "$bin/Quillmark64" ] || fail "bin/Quillmark64 is not executable"
+
+# bin/ holds the program, the libraries it loads from its own folder and its help book; nothing the
+# build makes for itself (tests, the icon renderer, static libraries) is installed anywhere.
+while IFS= read -r -d '' file; do
+    name=${file##*/}
+    case "$name" in
+    Quillmark64 | qm.htb | lib*64.so) ;;
+    *) fail "unexpected file in bin/: $name" ;;
+    esac
+done < <(find "$bin" -mindepth 1 -print0)
+while IFS= read -r -d '' file; do
+    fail "build-only file installed: ${file#"$prefix"/}"
+done < <(find "$prefix" \( -name 'test_*' -o -name 'qm_*' -o -name '*.a' -o -name '*.o' \) -print0)
+
+# --- the help book ----------------------------------------------------------------------------------
+cmp -s "$bin/qm.htb" "$share/quillmark/qm.htb" || fail "the two installed help books differ"
+cmp -s "$bin/qm.htb" "$build/bin/qm.htb" || fail "the installed help book is not the build's"
+if listing=$(unzip -Z1 "$bin/qm.htb" 2>&1); then
+    for member in qm.hhp qm.hhc qm.hhk index.html main-window.html; do
+        grep -qx "$member" <<<"$listing" || fail "help book lacks $member"
+    done
+else
+    fail "the installed help book is not a zip archive: $listing"
+fi
+
+# --- the desktop entry ------------------------------------------------------------------------------
+desktop="$share/applications/quillmark.desktop"
+if ! report=$(desktop-file-validate "$desktop" 2>&1) || [ -n "$report" ]; then
+    fail "desktop-file-validate: $report"
+fi
+entry_value() {
+    sed -n "/^\[Desktop Entry\]/,/^\[/{s/^$1=//p}" "$desktop" | head -n1
+}
+for pair in "Type=Application" "Name=Quillmark" "Icon=quillmark" "Terminal=false"; do
+    [ "$(entry_value "${pair%%=*}")" = "${pair#*=}" ] || fail "desktop entry: expected $pair"
+done
+categories=";$(entry_value Categories)"
+for category in Utility TextTools; do
+    [[ $categories == *";$category;"* ]] || fail "desktop entry: category $category missing"
+done
+# The program takes folders with -p only; a bare path is not its command line, so the launcher must
+# not hand it files as bare arguments.
+exec_line=$(entry_value Exec)
+read -r -a exec_words <<<"$exec_line"
+[ "${exec_words[0]:-}" = Quillmark64 ] && [ -x "$bin/${exec_words[0]}" ] ||
+    fail "desktop entry: Exec does not start the installed program: $exec_line"
+for word in "${exec_words[@]:1}"; do
+    case "$word" in
+    %[fFuU]) fail "desktop entry: Exec hands bare paths to a program that does not take them: $exec_line" ;;
+    esac
+done
+
+# --- the icons: our own drawing, and PNGs of the size their folder names ----------------------------
+cmp -s "$hicolor/scalable/apps/quillmark.svg" "$source_root/src/art/quillmark.svg" ||
+    fail "the scalable icon is not src/art/quillmark.svg"
+png_be32() { od -An -tu1 -j "$2" -N4 "$1" | awk '{ print (($1 * 256 + $2) * 256 + $3) * 256 + $4 }'; }
+for side in "${icon_sizes[@]}"; do
+    png="$hicolor/${side}x${side}/apps/quillmark.png"
+    [ -f "$png" ] || continue
+    signature=$(od -An -tx1 -N8 "$png" | tr -d ' \n')
+    if [ "$signature" != 89504e470d0a1a0a ]; then
+        fail "${side}x${side} icon is not a PNG"
+        continue
+    fi
+    width=$(png_be32 "$png" 16)
+    height=$(png_be32 "$png" 20)
+    [ "$width" = "$side" ] && [ "$height" = "$side" ] ||
+        fail "${side}x${side} icon is ${width}x${height}"
+done
+
+# --- the program and its libraries as the system loads them -----------------------------------------
+for elf in "$bin/Quillmark64" "$bin/libFolioscan64.so" "$bin/libNovaprobe64.so"; do
+    [ -f "$elf" ] || continue
+    name=${elf##*/}
+    if ! deps=$(ldd "$elf" 2>&1); then
+        fail "ldd $name: $deps"
+    elif grep -q "not found" <<<"$deps"; then
+        fail "$name has unresolved dependencies: $(grep "not found" <<<"$deps" | tr -s ' \t' ' ')"
+    fi
+    # A search path into the build or source tree would make the installed files depend on them.
+    paths=$(readelf -d "$elf" | grep -E '\((RPATH|RUNPATH)\)' || true)
+    if [ -n "$paths" ] && { grep -qF "$build" <<<"$paths" || grep -qF "$source_root" <<<"$paths"; }; then
+        fail "$name searches the build tree: $paths"
+    fi
+done
+for pair in libNovaprobe64.so=CheckForUpdate libFolioscan64.so=DumpText; do
+    library="$bin/${pair%%=*}"
+    [ -f "$library" ] || continue
+    functions=$(nm -D --defined-only "$library" 2>/dev/null | awk '$2 == "T" { print $3 }')
+    grep -qx "${pair#*=}" <<<"$functions" || fail "${pair%%=*} does not export ${pair#*=}"
+done
+
+# The version note: owner "Quillmark", type 0x514d0001, four 32-bit numbers in the file's byte order.
+IFS=. read -r -a parts <<<"$version"
+while [ ${#parts[@]} -lt 4 ]; do parts+=(0); done
+want_version=$(printf '%d.%d.%d.%d' "$((10#${parts[0]}))" "$((10#${parts[1]}))" "$((10#${parts[2]}))" \
+    "$((10#${parts[3]}))")
+note=$(readelf -n --wide "$bin/Quillmark64" 2>/dev/null |
+    awk '/^ *Quillmark[ \t]/ && /0x514d0001/ { found = 1 }
+         found && /description data:/ { sub(/.*description data: */, ""); print; exit }')
+if [ -z "$note" ]; then
+    fail "the installed program carries no version note"
+else
+    read -r -a bytes <<<"$note"
+    little=1
+    [[ $(readelf -h "$bin/Quillmark64") == *"big endian"* ]] && little=0
+    numbers=()
+    for i in 0 1 2 3; do
+        b=("${bytes[@]:$((4 * i)):4}")
+        if [ $little = 1 ]; then
+            numbers+=($((16#${b[3]}${b[2]}${b[1]}${b[0]})))
+        else
+            numbers+=($((16#${b[0]}${b[1]}${b[2]}${b[3]})))
+        fi
+    done
+    got_version=$(IFS=.; echo "${numbers[*]}")
+    [ "$got_version" = "$want_version" ] ||
+        fail "version note says $got_version, the project is $want_version"
+fi
+
+# --- the installed program starts and shows its window ----------------------------------------------
+# Its own X server, home and runtime folder, so nothing of the user's or of other tests is involved.
+home="$work/home"
+mkdir -p "$home/config" "$home/data" "$home/state" "$home/cache" "$work/runtime" "$work/tmp" "$work/elsewhere"
+chmod 700 "$work/runtime"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display=
+for _ in $(seq 100); do
+    display=$(cat "$work/display" 2>/dev/null || true)
+    [ -n "$display" ] && break
+    sleep 0.1
+done
+if [ -z "$display" ]; then
+    cat "$work/xvfb.log" >&2
+    fail "Xvfb did not start"
+else
+    (cd "$work/elsewhere" &&
+        exec env -u WAYLAND_DISPLAY HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+            XDG_STATE_HOME="$home/state" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$work/runtime" \
+            TMPDIR="$work/tmp" DISPLAY=":$display" GDK_BACKEND=x11 NO_AT_BRIDGE=1 \
+            "$bin/Quillmark64") >"$work/program.log" 2>&1 &
+    program_pid=$!
+    shown=0
+    for _ in $(seq 100); do
+        kill -0 "$program_pid" 2>/dev/null || break
+        windows=$(xwininfo -root -tree -display ":$display" 2>/dev/null || true)
+        if [[ $windows == *'"Quillmark Professional'* ]]; then
+            shown=1
+            break
+        fi
+        sleep 0.1
+    done
+    [ $shown = 1 ] || fail "the installed program showed no main window"
+    sleep 2
+    if ! kill -0 "$program_pid" 2>/dev/null; then
+        wait "$program_pid"
+        fail "the installed program ended by itself (exit status $?)"
+        program_pid=
+    fi
+    if [ $failures -gt 0 ]; then
+        echo "--- program output" >&2
+        cat "$work/program.log" >&2
+    fi
+fi
+
+if [ $failures -gt 0 ]; then
+    echo "$failures check(s) of the installed layout failed" >&2
+    exit 1
+fi
+echo "the installed layout under $prefix passed every check"

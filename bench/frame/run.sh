@@ -34,6 +34,8 @@ for _ in $(seq 100); do
 done
 [ -n "$display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$display" GDK_BACKEND=x11 NO_AT_BRIDGE=1
+# As Quillmark64 starts: the toolkit does not set OpenGL up (a GDK_GL of the caller stays).
+export GDK_GL="${GDK_GL:-disable}"
 export HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" TMPDIR="$scratch"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"

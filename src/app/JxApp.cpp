@@ -23,6 +23,7 @@
 #include "app/StartConfig.h"
 #include "app/StartContext.h"
 #include "app/StartLanguage.h"
+#include "app/UpdateCheckCaller.h"
 #include "platform/ProgramDir.h"
 #include "platform/RewriteRecovery.h"
 
@@ -61,6 +62,7 @@ public:
         SetVendorName("Velmor Software Inc.");
         ChooseInterfaceLanguage(wxLocale::GetSystemLanguage());
         wxConfigBase::Set(OpenConfiguration());
+        GetStartContext().updateCheckAvailable = IsUpdateCheckAvailable();
 
         wxArrayString arguments;
         for (int i = 0; i < wxApp::argc; ++i)

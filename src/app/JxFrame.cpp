@@ -453,7 +453,16 @@ void jxFrame::OnClose(wxCloseEvent& event)
 
 void jxFrame::AfterRun()
 {
-    if (!m_closePending || IsRunActive())
+    if (IsRunActive())
+        return;
+    // A command line's quit waits for the whole run: a close during a run would stop it.
+    if (m_quitAfterRun) {
+        m_quitAfterRun = false;
+        auto* exit = new wxCommandEvent(wxEVT_MENU, wxID_EXIT);
+        exit->SetEventObject(this);
+        wxQueueEvent(this, exit);
+    }
+    if (!m_closePending)
         return;
     m_closePending = false;
     CallAfter([this] { Close(); });

@@ -97,6 +97,9 @@ enum JxFrameId : int {
     ID_RUN_EVENT_TIMER = 10140, // the timer that takes what the worker reported
 };
 
+// Control and Shift held down together: a run started now goes over the clipboard.
+bool ClipboardKeysHeld();
+
 // Reads "x,y,width,height,maximized,iconized" into the record; false for an empty text.
 bool ParseWindowRect(WindowGeometry& record, const wxString& text);
 
@@ -136,6 +139,8 @@ public:
     bool BuildFileList();
     // The files of the selected result rows become the file list; true when they hold a byte.
     bool SelectionToFileList();
+    // Runs the job over the clipboard's text and puts the result back on the clipboard.
+    void ProcessClipboard(bool replace);
     // The worker's body.
     void* Entry() override;
     bool IsFileListStale() const { return m_builder.IsFileListStale(); }
@@ -330,6 +335,9 @@ private:
     // Sets everything the run reads, on this thread: the pairs, the header, the step total.
     void PrepareRun();
     void ListFilesOnly();
+    void ShowNoFilesNotice();
+    // Notes that the program ends after this run when its command line asked for it.
+    void QuitAfterRunIfAsked();
     // False when the worker could not be created or started.
     bool StartWorker();
     void RunOnGuiThread(bool replace);
@@ -367,6 +375,7 @@ private:
     bool m_workerActive = false; // from before the worker starts until its last row is in
     std::atomic<bool> m_workerDone{false};
     bool m_closePending = false; // a close came during a run
+    bool m_quitAfterRun = false; // the command line asked to quit once the run has ended
     int64_t m_lastYieldMs = 0;
 
     // What the worker reads, set on this thread before it starts.

@@ -10,8 +10,10 @@
 #include <wx/utils.h>
 
 #include "app/BlockText.h"
+#include "app/CommandLine.h"
 #include "app/JxFrame.h"
 #include "app/SearchList.h"
+#include "app/StartContext.h"
 #include "app/VmComboBox.h"
 #include "filemodel/FileData.h"
 #include "run/SearchReplaceRun.h"
@@ -109,12 +111,25 @@ void jxFrame::StartRun(bool replace, bool keepFileList)
     if (m_results)
         m_results->DeleteAllItems();
     const bool effectiveReplace = replace && !m_noReplace;
+    if (m_processClipboard || ClipboardKeysHeld()) {
+        ProcessClipboard(effectiveReplace);
+        m_processClipboard = false;
+        return;
+    }
 
     wxLogNull quiet;
     m_pathText = DropTrailingSeparator(m_pathText);
-    if (!keepFileList && !BuildFileList())
+    if (!keepFileList && !BuildFileList()) {
+        QuitAfterRunIfAsked();
         return;
+    }
     m_builder.SetFileListStale(keepFileList);
+    // The notice stays readable: a command line's quit does not come after it.
+    if (m_files.empty() && !m_quietMode) {
+        ShowNoFilesNotice();
+        return;
+    }
+    QuitAfterRunIfAsked();
 
     if (m_searchText.empty()) {
         ListFilesOnly();
@@ -129,6 +144,12 @@ void jxFrame::StartRun(bool replace, bool keepFileList)
     if (!effectiveReplace && StartWorker())
         return;
     RunOnGuiThread(effectiveReplace);
+}
+
+void jxFrame::QuitAfterRunIfAsked()
+{
+    const CCommandLine* args = GetStartContext().commandLine;
+    m_quitAfterRun = args && args->Has('q');
 }
 
 bool jxFrame::BuildFileList()

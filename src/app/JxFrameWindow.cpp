@@ -8,6 +8,7 @@
 #include "app/JxFrame.h"
 #include "app/SearchList.h"
 #include "app/StartContext.h"
+#include "app/UpdateCheckCaller.h"
 
 namespace {
 
@@ -219,6 +220,7 @@ void jxFrame::OnHelpContents(wxCommandEvent&)
 void jxFrame::OnCheckForUpdates(wxCommandEvent&)
 {
     m_menuOpen = false;
+    RunUpdateCheck();
 }
 
 void jxFrame::OnUpdateCheckForUpdates(wxUpdateUIEvent& event)
@@ -246,4 +248,8 @@ void jxFrame::OnMenuClose(wxMenuEvent& event)
 {
     m_menuOpen = false;
     event.Skip();
+}
+
+void jxFrame::ShowNoFilesNotice()
+{
 }

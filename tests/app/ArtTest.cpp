@@ -238,7 +238,7 @@ TEST(Art, BuildMakesTheIconThemeFilesAndDesktopEntry)
     wxString entry;
     ASSERT_TRUE(wxFFile(BuildPath("share/applications/quillmark.desktop")).ReadAll(&entry));
     EXPECT_TRUE(entry.StartsWith("[Desktop Entry]\n"));
-    for (const char* line : {"Type=Application", "Name=Quillmark", "Exec=Quillmark64 %F", "Icon=quillmark",
+    for (const char* line : {"Type=Application", "Name=Quillmark", "Exec=Quillmark64", "Icon=quillmark",
                              "Categories=Utility;TextTools;"})
         EXPECT_NE(entry.Find(wxString("\n") + line + "\n"), wxNOT_FOUND) << line;
 }

@@ -1,0 +1,59 @@
+#pragma once
+// The program's side of the update check: it loads libNovaprobe64.so from its own folder only when
+// asked, lets it compare the installed version with the one on the update servers, and, when a
+// newer one exists, offers a prepared mail to the update desk. Everything runs on the GUI thread.
+#include <wx/string.h>
+
+#include <functional>
+#include <string>
+
+// What the update check takes from outside: the library, the running program, the user's name, the
+// questions and messages, and the desktop's mail program. Tests put their own in.
+struct UpdateCheckHooks {
+    // Absolute path of the update-check library; anything else is never loaded.
+    std::function<wxString()> libraryPath;
+    // The program file whose version is compared.
+    std::function<wxString()> programPath;
+    // The user's full name, added to the mail when it has a blank in it.
+    std::function<wxString()> ownerName;
+    // Shows a message box (wxOK or wxYES_NO styles) and returns wxOK, wxYES, wxNO or wxCANCEL.
+    std::function<int(const wxString& text, const wxString& caption, long style)> messageBox;
+    // Opens an address with the desktop's program for it.
+    std::function<bool(const wxString& url)> openUrl;
+};
+
+// The program's own: the library beside the program, /proc/self/exe, the account's full name,
+// the toolkit's message boxes and the desktop's mail program.
+UpdateCheckHooks DefaultUpdateCheckHooks();
+
+// Settings (in the root of the configuration); all empty by default.
+constexpr char kUpdateUrlKey[] = "/Update URL";
+constexpr char kUpdateUrlFallbackKey[] = "/Update URL Fallback";
+constexpr char kUpdateMailAddressKey[] = "/Update Mail Address";
+
+// True when the library loads and offers its export; the library is freed again at once.
+bool IsUpdateCheckAvailable(const UpdateCheckHooks& hooks = DefaultUpdateCheckHooks());
+
+// The "Check for updates" command: asks the primary server, then the fallback when the first gave
+// no answer, and tells the user the outcome. A missing library or export shows nothing.
+void RunUpdateCheck(const UpdateCheckHooks& hooks = DefaultUpdateCheckHooks());
+
+// Asks whether to request the new version, and opens the prepared mail when the user agrees; true
+// when the mail link was opened.
+bool RequestUpdateByMail(const int installed[4], const int available[4],
+                         const UpdateCheckHooks& hooks = DefaultUpdateCheckHooks());
+
+// The first three parts of a version as "1.2.3" (element 3 of the array is the first part).
+wxString FormatUpdateVersion(const int version[4]);
+
+// The mail's text, before escaping: the fixed greeting with both versions, and the owner's name on
+// a line of its own when it has a blank in it.
+wxString MakeUpdateMailBody(const wxString& appName, const int installed[4], const int available[4],
+                            const wxString& owner);
+
+// The body made fit for a mailto address: "%", line ends, "?", "<", "=", ">" and "&" escaped in
+// that order, then every byte of its UTF-8 outside printable ASCII, and "#", as "%XX".
+std::string EscapeUpdateMailBody(const wxString& body);
+
+// "mailto:ADDRESS?&body=BODY&subject=APP%20Updates".
+wxString MakeUpdateMailLink(const wxString& address, const std::string& escapedBody, const wxString& appName);

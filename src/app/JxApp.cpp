@@ -26,6 +26,7 @@
 #include "app/UpdateCheckCaller.h"
 #include "platform/ProgramDir.h"
 #include "platform/RewriteRecovery.h"
+#include "platform/SingleInstance.h"
 
 namespace {
 
@@ -77,6 +78,17 @@ public:
             wxMessageOutput::Set(previous);
         }
 
+        // One instance: a second start asks the first to come forward and ends. Otherwise each
+        // main window gets a number in its title when others are open.
+        const bool oneInstance = wxConfigBase::Get()->ReadBool("One Instance", false);
+        if (oneInstance) {
+            m_singleInstance = std::make_unique<CSingleInstance>();
+            if (!m_singleInstance->Claim([this] { RaiseMainWindow(); }))
+                return false;
+        }
+        m_instanceSlot = std::make_unique<CInstanceSlot>(GetInstanceRuntimeDir(), !oneInstance);
+        GetStartContext().instanceNumber = m_instanceSlot->GetInstanceNumber();
+
         wxFileSystem::AddHandler(new wxMemoryFSHandler);
         wxFileSystem::AddHandler(new wxArchiveFSHandler);
         wxImage::AddHandler(new wxXPMHandler);
@@ -98,6 +110,8 @@ public:
         GetStartContext().commandLine = nullptr;
         delete wxHelpProvider::Set(nullptr);
         m_help.reset();
+        m_singleInstance.reset();
+        m_instanceSlot.reset();
         // The base deletes the configuration, which writes the file.
         return wxApp::OnExit();
     }
@@ -110,6 +124,17 @@ private:
         if (!book.empty())
             m_help->AddBook(wxFileName(book));
         delete wxHelpProvider::Set(new wxDialogContextHelpProvider(m_help.get()));
+    }
+
+    // A second start asked for this window. Like a click on it in the task list, without restoring it
+    // when it is minimised.
+    void RaiseMainWindow()
+    {
+        if (wxWindow* window = GetTopWindow()) {
+            window->Raise();
+            if (auto* frame = wxDynamicCast(window, wxTopLevelWindow))
+                frame->RequestUserAttention();
+        }
     }
 
     // A replace that died part way is finished before the user works with its files again.
@@ -133,6 +158,8 @@ private:
 
     CCommandLine m_commandLine;
     std::unique_ptr<wxHtmlHelpController> m_help;
+    std::unique_ptr<CSingleInstance> m_singleInstance;
+    std::unique_ptr<CInstanceSlot> m_instanceSlot;
 };
 
 wxIMPLEMENT_APP(JxApp);

@@ -212,9 +212,9 @@ void jxFrame::OnOrganizeFavorites(wxCommandEvent&)
 void jxFrame::OnHelpContents(wxCommandEvent&)
 {
     m_menuOpen = false;
-    auto* provider = dynamic_cast<wxDialogContextHelpProvider*>(wxHelpProvider::Get());
-    if (wxHelpControllerBase* help = provider ? provider->GetHelpController() : nullptr)
-        help->DisplayContents();
+    // The book opens at the main window's own page, with its contents beside it.
+    if (auto* provider = dynamic_cast<wxDialogContextHelpProvider*>(wxHelpProvider::Get()))
+        provider->ShowHelp(this);
 }
 
 void jxFrame::OnCheckForUpdates(wxCommandEvent&)

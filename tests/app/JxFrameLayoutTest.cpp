@@ -7,6 +7,7 @@
 #include <wx/uiaction.h>
 
 #include "FrameTestSupport.h"
+#include "HelpRecorder.h"
 #include "app/FavoritesMenu.h"
 #include "app/StartContext.h"
 
@@ -239,4 +240,19 @@ TEST(FavoritesMenu, TheFavoritesFollowTheTwoFixedItems)
     EXPECT_EQ(menu.GetMenuItemCount(), 2u);
     BuildFavoritesMenu(&menu, wxString());
     EXPECT_EQ(menu.GetMenuItemCount(), 2u);
+}
+
+TEST(JxFrameHelp, F1OpensTheBookAtTheMainWindowsPage)
+{
+    ScopedTestConfig config;
+    ScopedHelp help;
+    jxFrame* frame = MakeFrame();
+    frame->Raise();
+    frame->m_results->SetFocus();
+    ASSERT_TRUE(Pump([&] { return frame->m_results->HasFocus(); }, 3000)) << "the frame needs the focus";
+    wxUIActionSimulator sim;
+    sim.Char(WXK_F1);
+    EXPECT_TRUE(Pump([&] { return !help.controller.calls.empty(); }));
+    EXPECT_EQ(help.controller.calls, std::vector<std::string>{"section 131174"});
+    DestroyFrame(frame);
 }

@@ -224,6 +224,28 @@ else
         fail "the installed program ended by itself (exit status $?)"
         program_pid=
     fi
+    if [ -n "$program_pid" ]; then
+        kill "$program_pid" 2>/dev/null || true
+        wait "$program_pid" 2>/dev/null || true
+        program_pid=
+    fi
+
+    # A whole job from the command line: the installed program finds its libraries and help book,
+    # searches, writes the output file and quits by itself.
+    mkdir -p "$work/job"
+    printf 'one needle here\nnothing\n' >"$work/job/a.txt"
+    (cd "$work/elsewhere" &&
+        exec timeout 60 env -u WAYLAND_DISPLAY HOME="$home" XDG_CONFIG_HOME="$home/config" \
+            XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" XDG_CACHE_HOME="$home/cache" \
+            XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/tmp" DISPLAY=":$display" GDK_BACKEND=x11 \
+            NO_AT_BRIDGE=1 "$bin/Quillmark64" -q -u -s needle -p "$work/job" -o "$work/out.txt") \
+        >>"$work/program.log" 2>&1
+    status=$?
+    [ $status = 0 ] || fail "the installed program's command-line job ended with status $status"
+    # The output file is UTF-16 with its byte-order mark, as the program writes it by default.
+    iconv -f UTF-16 -t UTF-8 "$work/out.txt" 2>/dev/null | grep -q "one <needle> here" ||
+        fail "the command-line job wrote no hit to its output file"
+
     if [ $failures -gt 0 ]; then
         echo "--- program output" >&2
         cat "$work/program.log" >&2

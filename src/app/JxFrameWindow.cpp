@@ -1,23 +1,13 @@
-// The main window's commands that work on the results list and on the window itself, and the update
-// handlers that enable them. The commands whose dialogs and hand-overs are not there yet do nothing:
-// none of them pretends to have done its work.
+// The main window's commands on the window itself: exit, help, the update check, About, the keys and
+// the menus' opening and closing, and the entries to the dialogs of file operations and favorites.
+// The commands whose dialogs are not there yet do nothing: none of them pretends to have done its work.
 #include <wx/helpbase.h>
 #include <wx/menu.h>
 
 #include "app/DialogContextHelpProvider.h"
 #include "app/JxFrame.h"
-#include "app/SearchList.h"
 #include "app/StartContext.h"
 #include "app/UpdateCheckCaller.h"
-
-namespace {
-
-bool HasRows(const SearchList* results)
-{
-    return results && results->GetItemCount() > 0;
-}
-
-} // namespace
 
 void jxFrame::OnExit(wxCommandEvent&)
 {
@@ -25,165 +15,7 @@ void jxFrame::OnExit(wxCommandEvent&)
     Close();
 }
 
-// ---- the results
-
-void jxFrame::OnPrint(wxCommandEvent&)
-{
-    m_menuOpen = false;
-    if (m_results)
-        m_results->Print();
-}
-
-void jxFrame::OnPrintPreview(wxCommandEvent&)
-{
-    m_menuOpen = false;
-    if (m_results)
-        m_results->PrintPreview();
-}
-
-void jxFrame::OnPrintSetup(wxCommandEvent&)
-{
-    m_menuOpen = false;
-    if (m_results)
-        m_results->PageSetup();
-}
-
-void jxFrame::OnFindInResults(wxCommandEvent&)
-{
-    m_menuOpen = false;
-    if (m_results)
-        m_results->ShowFindDialog();
-}
-
-void jxFrame::OnClearResults(wxCommandEvent&)
-{
-    // The rows hold the hit records a run on this thread is still adding to.
-    if (RefuseWhileRunning())
-        return;
-    m_menuOpen = false;
-    if (m_results)
-        m_results->DeleteAllItems();
-    m_reporter.ClearFilesListed();
-}
-
-void jxFrame::OnSelectAll(wxCommandEvent&)
-{
-    m_menuOpen = false;
-    if (!HasRows(m_results))
-        return;
-    m_results->SelectRange(0, m_results->GetItemCount() - 1, true);
-    m_results->Refresh();
-}
-
-void jxFrame::OnUnselectAll(wxCommandEvent&)
-{
-    m_menuOpen = false;
-    if (!HasRows(m_results))
-        return;
-    m_results->SelectRange(0, m_results->GetItemCount() - 1, false);
-    m_results->Refresh();
-}
-
-void jxFrame::OnExpandAll(wxCommandEvent&)
-{
-    m_menuOpen = false;
-    if (m_results)
-        m_results->ExpandAll(true);
-}
-
-void jxFrame::OnCollapseAll(wxCommandEvent&)
-{
-    m_menuOpen = false;
-    if (m_results)
-        m_results->ExpandAll(false);
-}
-
-void jxFrame::OnCopyResults(wxCommandEvent&)
-{
-    m_menuOpen = false;
-}
-
-void jxFrame::OnCopyFileName(wxCommandEvent&)
-{
-    m_menuOpen = false;
-}
-
-void jxFrame::OnCopyPath(wxCommandEvent&)
-{
-    m_menuOpen = false;
-}
-
-void jxFrame::OnCopyFilePath(wxCommandEvent&)
-{
-    m_menuOpen = false;
-}
-
-void jxFrame::OnSaveResults(wxCommandEvent&)
-{
-    m_menuOpen = false;
-}
-
-void jxFrame::OnViewHtml(wxCommandEvent&)
-{
-    m_menuOpen = false;
-}
-
-void jxFrame::OnResultsDoubleClick(wxMouseEvent& event)
-{
-    event.Skip();
-}
-
-void jxFrame::OnResultsContextMenu(wxContextMenuEvent& event)
-{
-    event.Skip();
-}
-
-void jxFrame::OnUpdateResults(wxUpdateUIEvent& event)
-{
-    event.Enable(HasRows(m_results));
-}
-
-void jxFrame::OnUpdateClearResults(wxUpdateUIEvent& event)
-{
-    event.Enable(!IsRunActive() && HasRows(m_results));
-}
-
-void jxFrame::OnUpdateExpandCollapse(wxUpdateUIEvent& event)
-{
-    event.Enable(HasRows(m_results) && m_results->IsTreeMode());
-}
-
-// ---- viewers and file operations
-
-void jxFrame::OpenWithAssociated(wxCommandEvent&)
-{
-    m_menuOpen = false;
-}
-
-void jxFrame::OpenWithViewer(wxCommandEvent&)
-{
-    m_menuOpen = false;
-}
-
-void jxFrame::OpenWith(wxCommandEvent&)
-{
-    m_menuOpen = false;
-}
-
-void jxFrame::OnViewContext(wxCommandEvent&)
-{
-    m_menuOpen = false;
-}
-
-void jxFrame::OnExplore(wxCommandEvent&)
-{
-    m_menuOpen = false;
-}
-
-void jxFrame::OnUpdateViewContext(wxUpdateUIEvent& event)
-{
-    event.Enable(m_reporter.GetFilesListed() != 0);
-}
+// ---- file operations
 
 void jxFrame::OnFileOperations(wxCommandEvent&)
 {
@@ -250,6 +82,4 @@ void jxFrame::OnMenuClose(wxMenuEvent& event)
     event.Skip();
 }
 
-void jxFrame::ShowNoFilesNotice()
-{
-}
+void jxFrame::ShowNoFilesNotice() {}

@@ -462,9 +462,9 @@ void jxFrame::AfterRun()
         exit->SetEventObject(this);
         wxQueueEvent(this, exit);
     }
+    // The window is closing: it stays so (no run starts any more) until the close below goes through.
     if (!m_closePending)
         return;
-    m_closePending = false;
     CallAfter([this] { Close(); });
 }
 

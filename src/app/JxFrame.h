@@ -97,6 +97,10 @@ enum JxFrameId : int {
     ID_RUN_EVENT_TIMER = 10140, // the timer that takes what the worker reported
 };
 
+// The path text after the folder chooser: its last ";"-separated entry becomes the chosen folder, the
+// other empty entries go, and the rest stay in their order.
+wxString ReplaceLastPath(const wxString& pathText, const wxString& chosen);
+
 // Control and Shift held down together: a run started now goes over the clipboard.
 bool ClipboardKeysHeld();
 

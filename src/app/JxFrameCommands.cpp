@@ -94,6 +94,24 @@ void jxFrame::OnDropFiles(wxDropFilesEvent& event)
         m_maskField->SetValue(m_maskText);
 }
 
+wxString ReplaceLastPath(const wxString& pathText, const wxString& chosen)
+{
+    const wxArrayString entries = wxStringTokenize(pathText, ";", wxTOKEN_RET_EMPTY_ALL);
+    if (entries.empty())
+        return chosen;
+    wxString path;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const wxString entry = i + 1 == entries.size() ? chosen : entries[i];
+        if (entry.empty())
+            continue;
+        // Only between entries: a list that began with an empty entry does not begin with ";".
+        if (!path.empty())
+            path += ";";
+        path += entry;
+    }
+    return path;
+}
+
 void jxFrame::OnBrowsePath(wxCommandEvent&)
 {
     if (RefuseWhileRunning())
@@ -101,23 +119,14 @@ void jxFrame::OnBrowsePath(wxCommandEvent&)
     m_menuOpen = false;
     if (m_pathField)
         m_pathText = m_pathField->GetValue();
-    const wxArrayString entries = wxStringTokenize(m_pathText, ";", wxTOKEN_RET_EMPTY);
+    const wxArrayString entries = wxStringTokenize(m_pathText, ";", wxTOKEN_RET_EMPTY_ALL);
     const wxString start = entries.empty() ? wxString() : entries.Last();
     wxDirDialog dialog(this, _("Select Directory"), start,
                        wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER, wxDefaultPosition,
                        wxDefaultSize, "wxDirCtrl");
     if (dialog.ShowModal() != wxID_OK)
         return;
-    wxString path;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const wxString entry = i + 1 == entries.size() ? dialog.GetPath() : entries[i];
-        if (entry.empty())
-            continue;
-        if (i > 0)
-            path += ";";
-        path += entry;
-    }
-    m_pathText = entries.empty() ? dialog.GetPath() : path;
+    m_pathText = ReplaceLastPath(m_pathText, dialog.GetPath());
     if (m_pathField)
         m_pathField->SetValue(m_pathText);
 }

@@ -87,7 +87,7 @@ void jxFrame::RequestStop()
 
 void jxFrame::StartRun(bool replace, bool keepFileList)
 {
-    if (IsRunActive())
+    if (IsRunActive() || m_closePending)
         return;
     m_menuOpen = false;
     // From here until this returns a run is active; the worker's own activity outlasts it.

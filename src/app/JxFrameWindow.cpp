@@ -4,8 +4,11 @@
 #include <wx/helpbase.h>
 #include <wx/menu.h>
 
+#include "app/AboutBox.h"
 #include "app/DialogContextHelpProvider.h"
 #include "app/JxFrame.h"
+#include "app/SearchList.h"
+#include "app/StartConfig.h"
 #include "app/StartContext.h"
 #include "app/UpdateCheckCaller.h"
 
@@ -63,10 +66,36 @@ void jxFrame::OnUpdateCheckForUpdates(wxUpdateUIEvent& event)
 void jxFrame::OnAbout(wxCommandEvent&)
 {
     m_menuOpen = false;
+    // Control held: the settings file in use, opened with the desktop's program for it.
+    if (wxGetMouseState().ControlDown())
+        GetAboutHooks().openSettings(ConfigurationPathInUse());
+    GetAboutHooks().showAbout(MakeAboutInfo());
 }
 
 void jxFrame::OnCharHook(wxKeyEvent& event)
 {
+    // An open menu takes its own keys.
+    if (m_menuOpen) {
+        event.Skip();
+        return;
+    }
+    const int key = event.GetKeyCode();
+    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers()) {
+        // Enter starts a search from any field, also the replace field; during a run it stops it.
+        if (m_results)
+            m_results->SetFocus();
+        auto* search = new wxCommandEvent(wxEVT_MENU, ID_SEARCH);
+        search->SetEventObject(this);
+        wxQueueEvent(this, search);
+        return;
+    }
+    if (key == WXK_ESCAPE && !event.HasAnyModifiers()) {
+        if (IsRunActive())
+            RequestStop();
+        else if (m_escapeCloses)
+            Close();
+        return;
+    }
     event.Skip();
 }
 

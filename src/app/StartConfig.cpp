@@ -14,9 +14,25 @@ wxString ConfigurationPath()
     return configHome + "/Quillmark/Quillmark.cfg";
 }
 
+namespace {
+
+wxString& OpenedPath()
+{
+    static wxString path;
+    return path;
+}
+
+} // namespace
+
+wxString ConfigurationPathInUse()
+{
+    return OpenedPath().empty() ? ConfigurationPath() : OpenedPath();
+}
+
 wxFileConfig* OpenConfiguration()
 {
     const wxString path = ConfigurationPath();
+    OpenedPath() = path;
     const wxString folder = wxFileName(path).GetPath();
     if (!wxFileName::DirExists(folder))
         wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);

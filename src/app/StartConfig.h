@@ -13,3 +13,7 @@ wxString ConfigurationPath();
 // with the toolkit's escapes, so a value holding a line break, a backslash or blanks at its ends reads
 // back exactly; environment variables in values are never expanded. The caller owns the result.
 wxFileConfig* OpenConfiguration();
+
+// The file of the configuration the program opened with OpenConfiguration, or ConfigurationPath()
+// when it opened none.
+wxString ConfigurationPathInUse();

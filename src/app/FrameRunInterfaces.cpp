@@ -7,6 +7,8 @@
 
 #include "app/JxFrame.h"
 #include "app/ProgressDialogEx.h"
+#include "dialogs/AllPromptDlg.h"
+#include "dialogs/ReplaceConfirmationDlg.h"
 
 namespace {
 
@@ -31,9 +33,12 @@ CFrameRunInterfaces::~CFrameRunInterfaces()
     }
 }
 
-int CFrameRunInterfaces::ConfirmHit(const wxString&, const wxString&, const wxString&)
+int CFrameRunInterfaces::ConfirmHit(const wxString& fileRow, const wxString& hitRow,
+                                    const wxString& replaceRow)
 {
-    return wxID_CANCEL;
+    ReplaceConfirmationDlg dialog(&m_frame);
+    dialog.AddRows(fileRow, hitRow, replaceRow);
+    return dialog.ShowModal();
 }
 
 int CFrameRunInterfaces::AskYesNoCancel(QuestionKind, const wxString& text)
@@ -49,9 +54,13 @@ int CFrameRunInterfaces::AskYesNoCancel(QuestionKind, const wxString& text)
     }
 }
 
-int CFrameRunInterfaces::AskAll(AllKind, const wxString&)
+int CFrameRunInterfaces::AskAll(AllKind, const wxString& text)
 {
-    return wxID_CANCEL;
+    // Without a parent, as the question about the whole run it is.
+    AllPromptDlg dialog(nullptr);
+    dialog.m_caption = Caption();
+    dialog.SetMessage(text);
+    return dialog.ShowModal();
 }
 
 bool CFrameRunInterfaces::ErrorBox(const wxString& text)

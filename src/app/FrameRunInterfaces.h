@@ -19,9 +19,8 @@ public:
     CFrameRunInterfaces(const CFrameRunInterfaces&) = delete;
     CFrameRunInterfaces& operator=(const CFrameRunInterfaces&) = delete;
 
-    // IRunPrompts. The replace confirmation and the Yes/Yes to All/No/No to All/Cancel prompt have
-    // no dialog of their own yet: until they do, they answer as their dialogs do when closed
-    // (Cancel), which stops the run with nothing of the file changed.
+    // IRunPrompts: the replace confirmation, the Yes/No/Cancel questions, the Yes/Yes to All/No/No to
+    // All/Cancel prompt and the error box, each shown modally over the main window.
     int ConfirmHit(const wxString& fileRow, const wxString& hitRow, const wxString& replaceRow) override;
     int AskYesNoCancel(QuestionKind kind, const wxString& text) override;
     int AskAll(AllKind kind, const wxString& text) override;

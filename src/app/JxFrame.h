@@ -268,6 +268,16 @@ protected:
     void OnResultsContextMenu(wxContextMenuEvent& event);
 
     // ---- viewers
+    // The file the current row stands for as a program outside gets it: an office document's member
+    // as the document, another archive member as a fresh copy of it; "" when there is none (a
+    // failed extraction has been reported).
+    wxString GetRowFileToOpen(const wxString& rowPath);
+    // handedOver: the other of the two commands has passed the file on already, so this one ends
+    // with a message rather than passing it back.
+    void OpenFileWithAssociated(const wxString& path, bool handedOver);
+    void OpenFileWithViewer(const wxString& path, bool handedOver);
+    void ShowNoProgramMessage(const wxString& path);
+    void ShowStartFailure(const wxString& reason, const std::vector<wxString>& argv);
     void OpenWithAssociated(wxCommandEvent& event);
     void OpenWithViewer(wxCommandEvent& event);
     void OpenWith(wxCommandEvent& event);

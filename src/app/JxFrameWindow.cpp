@@ -11,6 +11,7 @@
 #include "app/StartConfig.h"
 #include "app/StartContext.h"
 #include "app/UpdateCheckCaller.h"
+#include "dialogs/NoFilesDlg.h"
 
 void jxFrame::OnExit(wxCommandEvent&)
 {
@@ -111,4 +112,8 @@ void jxFrame::OnMenuClose(wxMenuEvent& event)
     event.Skip();
 }
 
-void jxFrame::ShowNoFilesNotice() {}
+void jxFrame::ShowNoFilesNotice()
+{
+    NoFilesDlg notice(this);
+    notice.ShowModal();
+}

@@ -223,6 +223,11 @@ TEST_F(JxFrameStartRun, TheCommandLineQuitComesAfterTheWholeRun)
 
     // Not after the no-files notice, nor after a clipboard run.
     const int before = counter.exits;
+    int notices = 0;
+    ModalAnswerer answer([&](wxDialog*) {
+        ++notices;
+        return wxID_OK;
+    });
     SetJob(frame, "alpha", folder.Path("missing"));
     SendCommand(frame, ID_SEARCH);
     ASSERT_TRUE(SetClipboardText("alpha"));
@@ -230,6 +235,7 @@ TEST_F(JxFrameStartRun, TheCommandLineQuitComesAfterTheWholeRun)
     SetJob(frame, "alpha", folder.root);
     SendCommand(frame, ID_SEARCH);
     PumpFor(100);
+    EXPECT_EQ(notices, 1);
     EXPECT_EQ(counter.exits, before);
 }
 

@@ -211,3 +211,42 @@ TEST_F(JxFrameRunDuties, AnEmptyFileListShowsTheNoticeUnlessQuiet)
     ASSERT_TRUE(WaitForRunEnd(frame));
     EXPECT_EQ(shown.size(), 1u);
 }
+
+TEST_F(JxFrameRunDuties, EachConfirmationAnswerActsOnTheRestOfTheRun)
+{
+    const std::string original = "alpha 1\nalpha 2\n";
+    const std::string first = "omega 1\nalpha 2\n";
+    const std::string both = "omega 1\nomega 2\n";
+    struct Case {
+        int answer; // to the first question; every later hit is answered "Skip this"
+        std::string a, b, c;
+        int questions;
+    };
+    const Case cases[] = {
+        {wxID_OK, first, original, original, 6},       {wxID_YES, both, original, original, 5},
+        {wxID_APPLY, both, both, original, 3},         {wxID_YESTOALL, both, both, both, 1},
+        {wxID_NO, original, original, original, 6},    {wxID_RETRY, original, original, original, 5},
+        {wxID_ABORT, original, original, original, 3}, {wxID_CANCEL, original, original, original, 1},
+    };
+    frame->m_options.searchSubfolders = true;
+    frame->m_options.promptMode = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        for (const char* name : {"d1/a.txt", "d1/b.txt", "d2/c.txt"})
+            folder.File(name, original);
+        wxRemoveFile(folder.Path("a.txt"));
+        int questions = 0;
+        ModalAnswerer answerer([&](wxDialog* dialog) {
+            if (!dynamic_cast<ReplaceConfirmationDlg*>(dialog))
+                return int(wxID_YES); // the file's own question
+            return ++questions == 1 ? c.answer : int(wxID_NO);
+        });
+        SetJob(frame, "alpha", folder.root, "*.txt", "omega");
+        SendCommand(frame, ID_REPLACE);
+        ASSERT_TRUE(WaitForRunEnd(frame));
+        EXPECT_EQ(questions, c.questions);
+        EXPECT_EQ(folder.Read("d1/a.txt"), c.a);
+        EXPECT_EQ(folder.Read("d1/b.txt"), c.b);
+        EXPECT_EQ(folder.Read("d2/c.txt"), c.c);
+    }
+}

@@ -241,6 +241,7 @@ protected:
     void OnSearch(wxCommandEvent& event);
     void OnReplace(wxCommandEvent& event);
     void OnUpdateReplace(wxUpdateUIEvent& event);
+    // ---- file operations
     void OnFileOperations(wxCommandEvent& event);
     void OnUpdateFileOperations(wxUpdateUIEvent& event);
     void OnExit(wxCommandEvent& event);
@@ -281,8 +282,9 @@ protected:
     void OpenWithAssociated(wxCommandEvent& event);
     void OpenWithViewer(wxCommandEvent& event);
     void OpenWith(wxCommandEvent& event);
-    void OnViewContext(wxCommandEvent& event);
     void OnExplore(wxCommandEvent& event);
+    // ---- view context
+    void OnViewContext(wxCommandEvent& event);
     void OnUpdateViewContext(wxUpdateUIEvent& event);
 
     // ---- favorites, help and the window
@@ -305,6 +307,7 @@ protected:
     void OnBrowsePath(wxCommandEvent& event);
     void OnOpenFavorite(wxCommandEvent& event);
     void OnStringPairs(wxCommandEvent& event);
+    // ---- options
     void OnOptions(wxCommandEvent& event);
     void OnUpdateOptions(wxUpdateUIEvent& event);
     // Disabled while a run is active.

@@ -18,11 +18,6 @@ void jxFrame::OnUpdateJobCommand(wxUpdateUIEvent& event)
     event.Enable(!IsRunActive());
 }
 
-void jxFrame::OnUpdateOptions(wxUpdateUIEvent& event)
-{
-    event.Enable(!IsRunActive());
-}
-
 void jxFrame::OnSearchSelected(wxCommandEvent&)
 {
     if (RefuseWhileRunning())
@@ -162,13 +157,6 @@ void jxFrame::OnOpenFavorite(wxCommandEvent&)
 }
 
 void jxFrame::OnStringPairs(wxCommandEvent&)
-{
-    if (RefuseWhileRunning())
-        return;
-    m_menuOpen = false;
-}
-
-void jxFrame::OnOptions(wxCommandEvent&)
 {
     if (RefuseWhileRunning())
         return;

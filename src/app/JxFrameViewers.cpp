@@ -159,11 +159,6 @@ void jxFrame::OpenWith(wxCommandEvent&)
         ShowStartFailure(reason, argv);
 }
 
-void jxFrame::OnViewContext(wxCommandEvent&)
-{
-    m_menuOpen = false;
-}
-
 void jxFrame::OnExplore(wxCommandEvent&)
 {
     m_menuOpen = false;
@@ -174,9 +169,4 @@ void jxFrame::OnExplore(wxCommandEvent&)
     const wxString path = separator == wxString::npos ? rowPath : rowPath.Left(separator);
     if (wxFileName::Exists(path))
         GetViewerLauncher().showInFileManager(path);
-}
-
-void jxFrame::OnUpdateViewContext(wxUpdateUIEvent& event)
-{
-    event.Enable(m_reporter.GetFilesListed() != 0);
 }

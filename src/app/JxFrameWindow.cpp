@@ -19,20 +19,6 @@ void jxFrame::OnExit(wxCommandEvent&)
     Close();
 }
 
-// ---- file operations
-
-void jxFrame::OnFileOperations(wxCommandEvent&)
-{
-    if (RefuseWhileRunning())
-        return;
-    m_menuOpen = false;
-}
-
-void jxFrame::OnUpdateFileOperations(wxUpdateUIEvent& event)
-{
-    event.Enable(!IsRunActive() && m_reporter.GetFilesListed() > 0);
-}
-
 // ---- favorites, help and the window
 
 void jxFrame::OnAddFavorite(wxCommandEvent&)

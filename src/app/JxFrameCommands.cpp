@@ -9,9 +9,20 @@
 #include <wx/tokenzr.h>
 #include <wx/window.h>
 
+#include "app/FlagExclusions.h"
 #include "app/JxFrame.h"
 #include "app/SearchList.h"
 #include "app/VmComboBox.h"
+#include "dialogs/ScriptDlg.h"
+
+namespace {
+
+MatchModes OwnMatchModes(const CStringPair& pair)
+{
+    return {pair.wholeWord, pair.regularExpression, pair.ignoreWhitespace, pair.htmlMode};
+}
+
+} // namespace
 
 void jxFrame::OnUpdateJobCommand(wxUpdateUIEvent& event)
 {
@@ -161,6 +172,13 @@ void jxFrame::OnStringPairs(wxCommandEvent&)
     if (RefuseWhileRunning())
         return;
     m_menuOpen = false;
+    // On OK the window's pair list is the dialog's, and both fields show the String Pairs Marker.
+    if (!EditStringPairs(this, m_pairList, m_searchText, m_replaceText, m_batchMarker))
+        return;
+    if (m_searchField)
+        m_searchField->SetValue(m_searchText);
+    if (m_replaceField)
+        m_replaceField->SetValue(m_replaceText);
 }
 
 // ---- flags of the job
@@ -255,14 +273,14 @@ void jxFrame::OnUpdateSearchSubdirectories(wxUpdateUIEvent& event)
 
 void jxFrame::OnUpdateWholeWord(wxUpdateUIEvent& event)
 {
-    event.Enable(!IsRunActive() && !m_ownPair.regularExpression && !m_ownPair.ignoreWhitespace &&
-                 !m_ownPair.htmlMode);
+    event.Enable(!IsRunActive() && !IsMatchModeBlocked(MatchMode::WholeWord, OwnMatchModes(m_ownPair)));
     event.Check(m_ownPair.wholeWord);
 }
 
 void jxFrame::OnUpdateRegularExpression(wxUpdateUIEvent& event)
 {
-    event.Enable(!IsRunActive() && !m_ownPair.ignoreWhitespace && !m_ownPair.htmlMode);
+    event.Enable(!IsRunActive() &&
+                 !IsMatchModeBlocked(MatchMode::RegularExpression, OwnMatchModes(m_ownPair)));
     event.Check(m_ownPair.regularExpression);
 }
 
@@ -274,13 +292,14 @@ void jxFrame::OnUpdateSearchArchives(wxUpdateUIEvent& event)
 
 void jxFrame::OnUpdateIgnoreWhitespace(wxUpdateUIEvent& event)
 {
-    event.Enable(!IsRunActive() && !m_ownPair.regularExpression && !m_ownPair.htmlMode);
+    event.Enable(!IsRunActive() &&
+                 !IsMatchModeBlocked(MatchMode::IgnoreWhitespace, OwnMatchModes(m_ownPair)));
     event.Check(m_ownPair.ignoreWhitespace);
 }
 
 void jxFrame::OnUpdateHtmlMode(wxUpdateUIEvent& event)
 {
-    event.Enable(!IsRunActive() && !m_ownPair.regularExpression && !m_ownPair.ignoreWhitespace);
+    event.Enable(!IsRunActive() && !IsMatchModeBlocked(MatchMode::HtmlMode, OwnMatchModes(m_ownPair)));
     event.Check(m_ownPair.htmlMode);
 }
 

@@ -166,3 +166,32 @@ TEST_F(JxFrameWindow, AboutShowsTheVersionAndWithControlOpensTheSettingsInUse)
     EXPECT_EQ(opened[0], ConfigurationPathInUse());
     GetAboutHooks() = saved;
 }
+
+TEST_F(JxFrameWindow, StringPairsPutsTheMarkerInBothFieldsOnlyOnOk)
+{
+    auto pair = std::make_unique<CStringPair>();
+    pair->searchText = "old";
+    pair->replaceText = "new";
+    frame->m_pairList.push_back(std::move(pair));
+    const CStringPair* before = frame->m_pairList[0].get();
+
+    ModalAnswerer cancel([](wxDialog*) { return wxID_CANCEL; });
+    SendCommand(frame, ID_STRING_PAIRS);
+    EXPECT_EQ(cancel.Count(), 1);
+    ASSERT_EQ(frame->m_pairList.size(), 1u);
+    EXPECT_EQ(frame->m_pairList[0].get(), before) << "Cancel keeps the very pairs";
+    EXPECT_EQ(frame->m_searchField->GetValue(), "needle");
+}
+
+TEST_F(JxFrameWindow, StringPairsOkHandsTheListToTheWindow)
+{
+    auto pair = std::make_unique<CStringPair>();
+    pair->searchText = "old";
+    frame->m_pairList.push_back(std::move(pair));
+    ModalAnswerer ok([](wxDialog*) { return wxID_OK; });
+    SendCommand(frame, ID_STRING_PAIRS);
+    ASSERT_EQ(frame->m_pairList.size(), 1u);
+    EXPECT_EQ(frame->m_pairList[0]->searchText, "old");
+    EXPECT_EQ(frame->m_searchField->GetValue(), frame->m_batchMarker);
+    EXPECT_EQ(frame->m_replaceField->GetValue(), frame->m_batchMarker);
+}

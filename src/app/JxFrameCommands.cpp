@@ -13,6 +13,8 @@
 #include "app/JxFrame.h"
 #include "app/SearchList.h"
 #include "app/VmComboBox.h"
+#include "dialogs/IncludeExcludeDlg.h"
+#include "dialogs/MultipleLines.h"
 #include "dialogs/ScriptDlg.h"
 
 namespace {
@@ -137,27 +139,38 @@ void jxFrame::OnBrowsePath(wxCommandEvent&)
         m_pathField->SetValue(m_pathText);
 }
 
-// The editors and lists behind these commands come with their dialogs; until then the commands
-// only refuse to act during a run, like every command that changes the job.
+// The "..." editors of the fields. Each changes the job, so each refuses during a run.
 void jxFrame::OnSearchBlock(wxCommandEvent&)
 {
-    if (RefuseWhileRunning())
+    if (RefuseWhileRunning() || !m_searchField)
         return;
     m_menuOpen = false;
+    m_searchText = m_searchField->GetValue();
+    // The field shows the text, or the Multiple Lines Marker when the text needs more than one line.
+    if (EditBlockField(this, false, m_searchText, m_ownPair.searchText, m_ownPair.operation, m_blockMarker,
+                       m_batchMarker))
+        m_searchField->SetValue(m_searchText);
 }
 
 void jxFrame::OnReplaceBlock(wxCommandEvent&)
 {
-    if (RefuseWhileRunning())
+    if (RefuseWhileRunning() || !m_replaceField)
         return;
     m_menuOpen = false;
+    m_replaceText = m_replaceField->GetValue();
+    if (EditBlockField(this, true, m_replaceText, m_ownPair.replaceText, m_ownPair.operation, m_blockMarker,
+                       m_batchMarker))
+        m_replaceField->SetValue(m_replaceText);
 }
 
 void jxFrame::OnIncludeExclude(wxCommandEvent&)
 {
-    if (RefuseWhileRunning())
+    if (RefuseWhileRunning() || !m_maskField)
         return;
     m_menuOpen = false;
+    m_maskText = m_maskField->GetValue();
+    if (EditMaskList(this, m_maskText))
+        m_maskField->SetValue(m_maskText);
 }
 
 void jxFrame::OnOpenFavorite(wxCommandEvent&)

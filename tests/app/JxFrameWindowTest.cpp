@@ -195,3 +195,24 @@ TEST_F(JxFrameWindow, StringPairsOkHandsTheListToTheWindow)
     EXPECT_EQ(frame->m_searchField->GetValue(), frame->m_batchMarker);
     EXPECT_EQ(frame->m_replaceField->GetValue(), frame->m_batchMarker);
 }
+
+TEST_F(JxFrameWindow, TheFieldEditorsShowWhatTheyEdit)
+{
+    // A block text comes back to the field as the Multiple Lines Marker; a one-line text as itself.
+    frame->m_ownPair.searchText = "first line\r\nsecond line";
+    frame->m_searchField->SetValue(frame->m_blockMarker);
+    ModalAnswerer ok([](wxDialog*) { return wxID_OK; });
+    SendCommand(frame, ID_SEARCH_BROWSE, wxEVT_BUTTON);
+    EXPECT_EQ(frame->m_searchField->GetValue(), frame->m_blockMarker);
+    EXPECT_EQ(frame->m_ownPair.searchText, "first line\r\nsecond line");
+
+    frame->m_replaceField->SetValue("plain");
+    SendCommand(frame, ID_REPLACE_BROWSE, wxEVT_BUTTON);
+    EXPECT_EQ(frame->m_replaceField->GetValue(), "plain");
+    EXPECT_EQ(frame->m_ownPair.replaceText, "plain");
+
+    frame->m_maskField->SetValue("*.c;*.h");
+    SendCommand(frame, ID_MASK_BROWSE, wxEVT_BUTTON);
+    EXPECT_EQ(frame->m_maskField->GetValue(), "*.c;*.h");
+    EXPECT_EQ(ok.Count(), 3);
+}

@@ -16,7 +16,6 @@
 
 #include "app/ApplicationFont.h"
 #include "app/ColorScheme.h"
-#include "app/FavoriteEdit.h"
 #include "app/FavoritesMenu.h"
 #include "app/MainMenus.h"
 #include "app/SearchList.h"
@@ -466,13 +465,4 @@ void jxFrame::AfterRun()
     if (!m_closePending)
         return;
     CallAfter([this] { Close(); });
-}
-
-bool jxFrame::EditFavorite(const wxString& path)
-{
-    CFavoriteEdit favorite;
-    if (!favorite.Load(path))
-        return false;
-    // The favorite editor sheet confirms the changes; until it is there, nothing is written.
-    return false;
 }

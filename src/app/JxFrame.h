@@ -287,9 +287,11 @@ protected:
     void OnViewContext(wxCommandEvent& event);
     void OnUpdateViewContext(wxUpdateUIEvent& event);
 
-    // ---- favorites, help and the window
+    // ---- favorites
     void OnAddFavorite(wxCommandEvent& event);
     void OnOrganizeFavorites(wxCommandEvent& event);
+
+    // ---- help and the window
     void OnHelpContents(wxCommandEvent& event);
     void OnCheckForUpdates(wxCommandEvent& event);
     void OnUpdateCheckForUpdates(wxUpdateUIEvent& event);

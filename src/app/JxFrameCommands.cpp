@@ -173,13 +173,6 @@ void jxFrame::OnIncludeExclude(wxCommandEvent&)
         m_maskField->SetValue(m_maskText);
 }
 
-void jxFrame::OnOpenFavorite(wxCommandEvent&)
-{
-    if (RefuseWhileRunning())
-        return;
-    m_menuOpen = false;
-}
-
 void jxFrame::OnStringPairs(wxCommandEvent&)
 {
     if (RefuseWhileRunning())

@@ -21,16 +21,6 @@ void jxFrame::OnExit(wxCommandEvent&)
 
 // ---- favorites, help and the window
 
-void jxFrame::OnAddFavorite(wxCommandEvent&)
-{
-    m_menuOpen = false;
-}
-
-void jxFrame::OnOrganizeFavorites(wxCommandEvent&)
-{
-    m_menuOpen = false;
-}
-
 void jxFrame::OnHelpContents(wxCommandEvent&)
 {
     m_menuOpen = false;

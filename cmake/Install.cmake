@@ -9,6 +9,12 @@ include(GNUInstallDirs)
 
 install(TARGETS Quillmark64 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS Folioscan64 Novaprobe64 LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The file-manager extension beside the program (it starts the program from its own folder), and the
+# file manager's module in that file manager's extension folder under the prefix.
+install(TARGETS qmext64 LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET qmext-nautilus)
+  install(TARGETS qmext-nautilus LIBRARY DESTINATION ${QM_NAUTILUS_MODULE_DIR})
+endif()
 
 if(QM_TESTS)
   # Installs this build into a fresh prefix and checks what a user's system would get.

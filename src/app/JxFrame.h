@@ -312,6 +312,11 @@ protected:
     // ---- options
     void OnOptions(wxCommandEvent& event);
     void OnUpdateOptions(wxUpdateUIEvent& event);
+    // The buffer and pattern sizes as last chosen in the options sheet (-1: as the run options hold
+    // them). A run works with them clamped to what it can use; the sheet shows and stores them as
+    // chosen.
+    int m_chosenBufferSize = -1;
+    int m_chosenMaxRegExpr = -1;
     // Disabled while a run is active.
     void OnUpdateJobCommand(wxUpdateUIEvent& event);
 

@@ -288,6 +288,17 @@ protected:
     void OnUpdateViewContext(wxUpdateUIEvent& event);
 
     // ---- favorites
+public:
+    // "<favorites folder>/*.jxx".
+    wxString GetFavoritesPattern() const;
+    // Loads the favorite's job into the window: its file set always, its pairs as their number says.
+    // False, with nothing changed, when the file is no job file or a run is active.
+    bool OpenFavorite(const wxString& path);
+    // Writes the window's job as a favorite: the whole pair list when both fields show the String
+    // Pairs Marker, else the own pair with the fields' texts. False when the file could not be written.
+    bool SaveFavorite(const wxString& path);
+
+protected:
     void OnAddFavorite(wxCommandEvent& event);
     void OnOrganizeFavorites(wxCommandEvent& event);
 

@@ -198,14 +198,15 @@ TEST(JxFrameStart, TitleNumberAndUpdateCheckComeFromTheStart)
 TEST(FavoritesMenu, TheFavoritesFollowTheTwoFixedItems)
 {
     Folder folder;
-    for (const char* name :
-         {"b.jxx", "a.jxx", ".hidden.jxx", "notes.txt", "sub/deep/d.jxx", "sub/c.jxx", "x&y.jxx"})
+    for (const char* name : {"b.jxx", "A.jxx", "a.jxx", ".hidden.jxx", "notes.txt", "sub/deep/d.jxx",
+                             "Sub2/c.jxx", "sub/c.jxx", "x&y.jxx"})
         folder.File(name, "<x/>");
     wxMenu menu;
     menu.Append(ID_ADD_FAVORITE, "&Add to Favorites...");
     menu.Append(ID_ORGANIZE_FAVORITES, "&Organize Favorites...");
 
-    // Subfolders first, each folder's names in order; hidden files count, other files do not.
+    // Subfolders first, each folder's names without regard to case; hidden files count, other files do
+    // not. Each numbered item keeps its own file, so the two "c" are told apart.
     BuildFavoritesMenu(&menu, folder.root + "/*.jxx");
     std::vector<wxString> labels;
     for (size_t i = 0; i < menu.GetMenuItemCount(); ++i) {
@@ -217,27 +218,49 @@ TEST(FavoritesMenu, TheFavoritesFollowTheTwoFixedItems)
                                             "-",
                                             "&1 d",
                                             "&2 c",
-                                            "&3 .hidden",
-                                            "&4 a",
-                                            "&5 b",
-                                            "&6 x&&y"};
+                                            "&3 c",
+                                            "&4 .hidden",
+                                            "&5 A",
+                                            "&6 a",
+                                            "&7 b",
+                                            "&8 x&&y"};
     EXPECT_EQ(labels, expected);
-    EXPECT_EQ(menu.FindItemByPosition(3)->GetId(), ID_FAVORITE_FIRST);
-    EXPECT_EQ(menu.FindItemByPosition(8)->GetItemLabelText(), "6 x&y") << "the name comes back whole";
+    for (size_t i = 3; i < menu.GetMenuItemCount(); ++i)
+        EXPECT_EQ(menu.FindItemByPosition(i)->GetId(), ID_FAVORITE_FIRST + int(i - 3)) << i;
+    EXPECT_EQ(menu.FindItemByPosition(10)->GetItemLabelText(), "8 x&y") << "the menu shows the name as typed";
+    const std::vector<wxString> paths = {folder.Path("sub/deep/d.jxx"), folder.Path("sub/c.jxx"),
+                                         folder.Path("Sub2/c.jxx"),     folder.Path(".hidden.jxx"),
+                                         folder.Path("A.jxx"),          folder.Path("a.jxx"),
+                                         folder.Path("b.jxx"),          folder.Path("x&y.jxx")};
+    EXPECT_EQ(GetFavoriteMenuPaths(&menu), paths);
+    EXPECT_EQ(GetFavoriteMenuPath(&menu, ID_FAVORITE_FIRST + 7), folder.Path("x&y.jxx"));
+    EXPECT_EQ(GetFavoriteMenuPath(&menu, ID_FAVORITE_FIRST + 8), "") << "no ninth favorite";
+    EXPECT_EQ(GetFavoriteMenuPath(&menu, ID_MORE_FAVORITES), "");
 
-    // More than ten: the tenth is numbered 10, the rest wait behind "More Favorites...".
-    for (int i = 0; i < 6; ++i)
-        folder.File(wxString::Format("more%d.jxx", i), "<x/>");
+    // Exactly ten: numbered 1 to 10, no "More Favorites...".
+    folder.File("more0.jxx", "<x/>");
+    folder.File("more1.jxx", "<x/>");
+    BuildFavoritesMenu(&menu, folder.root + "/*.jxx");
+    ASSERT_EQ(menu.GetMenuItemCount(), 2u + 1u + 10u);
+    EXPECT_EQ(menu.FindItemByPosition(12)->GetId(), ID_FAVORITE_FIRST + 9);
+    EXPECT_EQ(menu.FindItemByPosition(12)->GetItemLabel(), "&10 x&&y");
+    EXPECT_EQ(menu.FindItemByPosition(12)->GetHelp(), "");
+
+    // More than ten: the rest wait behind "More Favorites...", and 10110 is never used.
+    folder.File("more2.jxx", "<x/>");
     BuildFavoritesMenu(&menu, folder.root + "/*.jxx");
     ASSERT_EQ(menu.GetMenuItemCount(), 2u + 1u + 10u + 1u);
     EXPECT_EQ(menu.FindItemByPosition(12)->GetId(), ID_FAVORITE_FIRST + 9);
     EXPECT_TRUE(menu.FindItemByPosition(12)->GetItemLabel().StartsWith("&10 "));
     EXPECT_EQ(menu.FindItemByPosition(13)->GetId(), ID_MORE_FAVORITES);
     EXPECT_EQ(menu.FindItemByPosition(13)->GetItemLabel(), "More Favorites...");
+    EXPECT_EQ(menu.FindItem(ID_FAVORITE_FIRST + 10), nullptr);
+    EXPECT_EQ(GetFavoriteMenuPaths(&menu).size(), 10u);
 
-    // A folder that is not there leaves the two fixed items alone.
+    // A folder that is not there leaves the two fixed items alone, and no paths.
     BuildFavoritesMenu(&menu, folder.root + "/missing/*.jxx");
     EXPECT_EQ(menu.GetMenuItemCount(), 2u);
+    EXPECT_TRUE(GetFavoriteMenuPaths(&menu).empty());
     BuildFavoritesMenu(&menu, wxString());
     EXPECT_EQ(menu.GetMenuItemCount(), 2u);
 }

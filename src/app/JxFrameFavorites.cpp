@@ -1,11 +1,11 @@
 // The Favorites menu's commands: open a saved job into the window, save the window's job under a
 // name, organize the saved jobs, and edit one in the favorite sheet.
 #include "app/BlockText.h"
-#include "app/FavoriteEdit.h"
 #include "app/FavoritesMenu.h"
 #include "app/JxFrame.h"
 #include "app/VmComboBox.h"
 #include "dialogs/Add2FavsDlg.h"
+#include "dialogs/FavoriteSheet.h"
 #include "dialogs/OrgFavsDlg.h"
 #include "dialogs/SelFavsDlg.h"
 #include "run/FileListInfo.h"
@@ -161,9 +161,5 @@ void jxFrame::OnOrganizeFavorites(wxCommandEvent&)
 
 bool jxFrame::EditFavorite(const wxString& path)
 {
-    CFavoriteEdit favorite;
-    if (!favorite.Load(path))
-        return false;
-    // The favorite editor sheet confirms the changes; until it is there, nothing is written.
-    return false;
+    return EditFavoriteFile(this, path);
 }

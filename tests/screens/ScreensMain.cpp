@@ -7,6 +7,7 @@
 #include <wx/dcscreen.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
+#include <wx/uiaction.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -89,6 +90,8 @@ int Run(int argc, char** argv)
             ++failed;
             continue;
         }
+        // The pointer goes to the screen's far corner, so no tooltip covers the picture.
+        wxUIActionSimulator().MouseMove(wxPoint(1279, 799));
         window->Move(0, 0);
         window->Show();
         window->Raise();

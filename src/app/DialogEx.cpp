@@ -4,6 +4,7 @@
 #include "app/ColorScheme.h"
 
 #include <wx/cshelp.h>
+#include <wx/sizer.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(wxDialogEx, wxDialog);
 
@@ -104,4 +105,17 @@ void wxDialogEx::OnCharHook(wxKeyEvent& event)
 {
     if (!SendHelpForF1(this, event))
         event.Skip();
+}
+
+void wxDialogEx::FitToControlsKeeping(const wxSize& asked)
+{
+    if (GetSizer())
+        GetSizer()->SetSizeHints(this);
+    // Fitting shrank the dialog to its controls; a size the caller asked for still counts.
+    if (asked != wxDefaultSize) {
+        wxSize wanted = asked;
+        wanted.IncTo(GetMinSize());
+        SetSize(wanted);
+    }
+    Centre(wxBOTH);
 }

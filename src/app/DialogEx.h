@@ -32,6 +32,10 @@ public:
     const wxString& GetGeometryKey() const { return m_key; }
 
 protected:
+    // Gives the dialog the size hints of its sizer, then the size the caller asked for (never less than
+    // its controls need; a default size keeps the fitted one), and centres it.
+    void FitToControlsKeeping(const wxSize& asked);
+
     void OnSizeOrMove(wxSizeEvent& event);
     void OnSizeOrMove(wxMoveEvent& event);
     void OnButton(wxCommandEvent& event);

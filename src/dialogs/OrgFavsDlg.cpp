@@ -62,15 +62,7 @@ OrgFavsDlg::OrgFavsDlg(wxWindow* parent, wxWindowID id, const wxString& title, c
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     wxDialogEx::Create(parent, id, title, pos, size, style, "dialog");
     CreateControls();
-    if (GetSizer())
-        GetSizer()->SetSizeHints(this);
-    // Fitting shrank the dialog to its controls; a size the caller asked for still counts.
-    if (size != wxDefaultSize) {
-        wxSize wanted = size;
-        wanted.IncTo(GetMinSize());
-        SetSize(wanted);
-    }
-    Centre(wxBOTH);
+    FitToControlsKeeping(size);
 }
 
 void OrgFavsDlg::CreateControls()

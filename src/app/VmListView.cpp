@@ -7,9 +7,9 @@
 #include <wx/utils.h>
 
 #include "app/ControlPrintout.h"
+#include "app/ListContextMenu.h"
 #include "app/TreeListFind.h"
 #include "app/VmListViewPrintout.h"
-#include "art/Art.h"
 
 namespace {
 
@@ -199,32 +199,14 @@ void CVmListView::OnFindDialog(wxFindDialogEvent& event)
 
 void CVmListView::AppendContextMenuItems(wxMenu* menu)
 {
-    AppendMenuItemWithImage(menu, wxID_COPY, _("&Copy\tCtrl+C"), _("Copy to clipboard"),
-                            "../wx/art/copy.xpm");
-    menu->Append(wxID_SELECTALL, _("Select &All\tCtrl+A"));
-    menu->Append(wxID_REVERT, _("&Unselect All\tCtrl+U"));
-    menu->AppendSeparator();
-    AppendMenuItemWithImage(menu, wxID_PRINT, _("&Print\tCtrl+P"), _("Print"), "../wx/art/print.xpm");
-    AppendMenuItemWithImage(menu, wxID_PREVIEW, _("Print Pre&view"), _("Print Preview"),
-                            "../wx/art/printpreview.xpm");
-    menu->Append(wxID_PRINT_SETUP, _("P&rint Setup"));
-    menu->AppendSeparator();
-    AppendMenuItemWithImage(menu, wxID_FIND, _("&Find\tCtrl+F"), _("Find"), "../wx/art/find.xpm");
+    AppendListCommandItems(menu, _("&Find\tCtrl+F"));
 }
 
 void CVmListView::OnContextMenu(wxContextMenuEvent& event)
 {
-    // The menu key gives no position: the menu then opens in the middle of the list.
-    wxPoint at = event.GetPosition();
-    if (at == wxDefaultPosition) {
-        const wxSize client = GetClientSize();
-        at = wxPoint(client.x / 2, client.y / 2);
-    } else {
-        at = ScreenToClient(at);
-    }
     wxMenu menu;
     AppendContextMenuItems(&menu);
-    PopupMenu(&menu, at);
+    PopupMenu(&menu, ContextMenuPosition(this, event));
 }
 
 void CVmListView::OnKeyDown(wxKeyEvent& event)

@@ -12,6 +12,7 @@
 #include <wx/msgdlg.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
+#include <wx/utils.h>
 
 #include <fstream>
 #include <memory>
@@ -353,4 +354,54 @@ TEST(ViewContextDlg, MixedLineEndsAreAskedOnceOnLoadAndYesRewritesTheFile)
         EXPECT_EQ(ReadBytes(path), answer == wxID_YES ? "a\nb\nc\n" : "a\r\nb\r\nc\n");
         EXPECT_EQ(Selected(dlg.GetEditor()), "b");
     }
+}
+
+// A member of a zip archive: shown from a copy, edited, and written back into its archive; an
+// archive gone meanwhile is reported and nothing is written.
+TEST(ViewContextDlg, AnArchiveMemberIsEditedAndWrittenBackIntoItsArchive)
+{
+    ScopedTestConfig config;
+    const wxString folder = MakeTempFolder("ctxzip");
+    WriteBytes(folder + "/notes.txt", "alpha\nbeta gamma\n");
+    const wxString archive = folder + "/arch.zip";
+    ASSERT_EQ(
+        wxExecute("sh -c 'cd \"" + folder + "\" && zip -q arch.zip notes.txt && rm notes.txt'", wxEXEC_SYNC),
+        0);
+    const wxString extraction = MakeTempFolder("ctxzip-copies");
+
+    for (const bool archiveGone : {false, true}) {
+        SCOPED_TRACE(archiveGone);
+        Hits hits;
+        hits.AddHit(CSharedPath(archive + " | notes.txt"), 2, 5, 5);
+        ViewContextDlg dlg(nullptr);
+        dlg.m_hits = &hits;
+        dlg.m_extractionFolder = extraction;
+        dlg.GoToHit(0, true);
+        EXPECT_EQ(dlg.GetArchivePath(), archive);
+        EXPECT_EQ(dlg.GetMemberName(), "notes.txt");
+        EXPECT_EQ(Selected(dlg.GetEditor()), "gamma");
+        dlg.GetEditor()->AppendText("delta\n");
+        const wxString moved = folder + "/moved.zip";
+        if (archiveGone)
+            ASSERT_TRUE(wxRenameFile(archive, moved));
+        std::vector<wxString> messages;
+        ModalAnswerer answer([&](wxDialog* d) {
+            if (auto* box = dynamic_cast<wxMessageDialog*>(d))
+                messages.push_back(box->GetMessage());
+            return wxID_YES;
+        });
+        if (archiveGone) {
+            EXPECT_EQ(dlg.AskSaveChanges(), wxCANCEL);
+            EXPECT_GE(messages.size(), 2u) << "the question, then what went wrong";
+            EXPECT_FALSE(wxFileExists(archive)) << "no archive made in its place";
+            ASSERT_TRUE(wxRenameFile(moved, archive));
+        } else {
+            EXPECT_EQ(dlg.AskSaveChanges(), wxYES);
+            wxArrayString output;
+            wxExecute("unzip -p \"" + archive + "\" notes.txt", output, wxEXEC_SYNC);
+            EXPECT_EQ(wxJoin(output, '\n'), "alpha\nbeta gamma\ndelta") << "the member holds the edit";
+        }
+    }
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+    wxFileName::Rmdir(extraction, wxPATH_RMDIR_RECURSIVE);
 }

@@ -1,9 +1,9 @@
 #include "app/AboutBox.h"
 
 #include <wx/app.h>
-#include <wx/config.h>
 #include <wx/intl.h>
 
+#include "app/ControlPrintout.h"
 #include "app/WindowUtils.h"
 #include "platform/Associations.h"
 
@@ -29,8 +29,7 @@ wxAboutDialogInfo MakeAboutInfo()
                       current == kFirstYear ? wxString("<CUR_YEAR>") : kFirstYear + "-<CUR_YEAR>");
     copyright.Replace("<CUR_YEAR>", current);
     info.SetCopyright(copyright);
-    const wxConfigBase* config = wxConfigBase::Get(false);
-    const wxString address = config ? config->Read("Maker Web Address", wxString()) : wxString();
+    const wxString address = MakerWebAddress();
     if (!address.empty())
         info.SetWebSite(address, address);
     return info;

@@ -63,11 +63,6 @@ ControlPrintout::ControlPrintout(wxPageSetupDialogData* pageSetup)
 
 ControlPrintout::~ControlPrintout() = default;
 
-bool ControlPrintout::OnBeginDocument(int startPage, int endPage)
-{
-    return wxPrintout::OnBeginDocument(startPage, endPage);
-}
-
 bool ControlPrintout::HasPage(int page)
 {
     return page >= 1 && size_t(page) <= Paginate(false);

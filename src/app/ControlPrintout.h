@@ -41,7 +41,6 @@ public:
     explicit ControlPrintout(wxPageSetupDialogData* pageSetup);
     ~ControlPrintout() override;
 
-    bool OnBeginDocument(int startPage, int endPage) override;
     bool HasPage(int page) override;
     bool OnPrintPage(int page) override;
     void GetPageInfo(int* minPage, int* maxPage, int* selPageFrom, int* selPageTo) override;

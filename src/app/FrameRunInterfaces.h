@@ -33,7 +33,6 @@ public:
     bool Update(int value, const wxString& message) override;
     void Show(bool show) override;
     void End() override;
-    wxProgressDialogEx* GetProgressDialog() const { return m_progress.get(); }
 
     // IRunHost
     bool IsQuiet() const override;

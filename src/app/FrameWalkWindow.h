@@ -24,7 +24,6 @@ public:
     // the walk ends.
     void SetStatusText(const wxString& text) override;
     void YieldForEvents() override;
-    bool IsYielding() const { return m_yielding; }
     void BeginWalk();
     void EndWalk();
 

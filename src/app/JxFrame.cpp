@@ -320,7 +320,7 @@ void jxFrame::CreateControls()
     UpdateFiltersIndicator();
     ApplyStartJob();
     if (m_favoritesMenu)
-        BuildFavoritesMenu(m_favoritesMenu, m_favoritesFolder + wxFILE_SEP_PATH + "*.jxx");
+        BuildFavoritesMenu(m_favoritesMenu, GetFavoritesPattern());
 
     // Only accelerators reach these two: no menu item shows them.
     AcceleratorEntryArray accelerators;

@@ -371,6 +371,8 @@ private:
     void PrepareRun();
     void ListFilesOnly();
     void ShowNoFilesNotice();
+    // A search or replace over the selected result rows' files (the path and mask when they hold none).
+    void RunOnSelection(bool replace);
     // Notes that the program ends after this run when its command line asked for it.
     void QuitAfterRunIfAsked();
     // False when the worker could not be created or started.

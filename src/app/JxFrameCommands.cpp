@@ -31,32 +31,23 @@ void jxFrame::OnUpdateJobCommand(wxUpdateUIEvent& event)
     event.Enable(!IsRunActive());
 }
 
-void jxFrame::OnSearchSelected(wxCommandEvent&)
+// The run's begin and end put the Stop tool in place and take it away again (JxFrameGui).
+void jxFrame::RunOnSelection(bool replace)
 {
     if (RefuseWhileRunning())
         return;
     m_menuOpen = false;
-    const bool showTool = !m_options.showProgressWindow;
-    if (showTool)
-        SetRunTool(ID_SEARCH, true);
-    const bool keep = SelectionToFileList();
-    StartRun(false, keep);
-    if (showTool)
-        SetRunTool(ID_SEARCH, false);
+    StartRun(replace, SelectionToFileList());
+}
+
+void jxFrame::OnSearchSelected(wxCommandEvent&)
+{
+    RunOnSelection(false);
 }
 
 void jxFrame::OnReplaceSelected(wxCommandEvent&)
 {
-    if (RefuseWhileRunning())
-        return;
-    m_menuOpen = false;
-    const bool showTool = !m_options.showProgressWindow;
-    if (showTool)
-        SetRunTool(ID_REPLACE, true);
-    const bool keep = SelectionToFileList();
-    StartRun(true, keep);
-    if (showTool)
-        SetRunTool(ID_REPLACE, false);
+    RunOnSelection(true);
 }
 
 void jxFrame::OnSwapStrings(wxCommandEvent&)

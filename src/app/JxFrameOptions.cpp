@@ -164,7 +164,7 @@ void jxFrame::OnOptions(wxCommandEvent&)
     if (v.favoritesPath != m_favoritesFolder) {
         m_favoritesFolder = v.favoritesPath;
         if (m_favoritesMenu)
-            BuildFavoritesMenu(m_favoritesMenu, m_favoritesFolder + wxFILE_SEP_PATH + "*.jxx");
+            BuildFavoritesMenu(m_favoritesMenu, GetFavoritesPattern());
     }
 
     bool schemeChanged =

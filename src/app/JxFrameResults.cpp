@@ -7,6 +7,7 @@
 #include <wx/msgdlg.h>
 
 #include "app/JxFrame.h"
+#include "app/ListContextMenu.h"
 #include "app/ResultsHandOver.h"
 #include "app/ResultsPage.h"
 #include "app/SearchList.h"
@@ -215,16 +216,9 @@ void jxFrame::OnResultsDoubleClick(wxMouseEvent&)
 
 void jxFrame::OnResultsContextMenu(wxContextMenuEvent& event)
 {
-    wxPoint at = event.GetPosition();
-    if (at == wxDefaultPosition) {
-        const wxSize client = GetClientSize();
-        at = wxPoint(client.x / 2, client.y / 2);
-    } else {
-        at = ScreenToClient(at);
-    }
     wxMenu menu;
     FillResultsContextMenu(&menu, m_results);
-    PopupMenu(&menu, at);
+    PopupMenu(&menu, ContextMenuPosition(this, event));
 }
 
 void jxFrame::OnUpdateResults(wxUpdateUIEvent& event)

@@ -2,6 +2,7 @@
 
 #include "app/VmListView.h"
 #include "dialogs/CommonPathPrefix.h"
+#include "dialogs/EndModalHandlers.h"
 
 #include <wx/button.h>
 #include <wx/intl.h>
@@ -72,20 +73,7 @@ void FileOperationsPreview::CreateControls()
 
 void FileOperationsPreview::OnOk(wxCommandEvent& event)
 {
-    // dynamic_cast, not wxDynamicCast: the toolkit's macro casts down before it checks, which is
-    // undefined for a button that lies in a frame.
-    auto* clicked = dynamic_cast<wxWindow*>(event.GetEventObject());
-    auto* dialog = clicked ? dynamic_cast<wxDialog*>(wxGetTopLevelParent(clicked)) : nullptr;
-    if (!dialog) {
-        event.Skip();
-        return;
-    }
-    if (dialog->IsModal()) {
-        dialog->EndModal(wxID_OK);
-    } else {
-        dialog->SetReturnCode(wxID_OK);
-        dialog->Hide();
-    }
+    EndModalOk(event);
 }
 
 void FileOperationsPreview::OnInitDialog(wxInitDialogEvent&)

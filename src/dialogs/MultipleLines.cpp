@@ -2,6 +2,7 @@
 
 #include "app/BlockText.h"
 #include "art/Art.h"
+#include "dialogs/ViewContextDlg.h"
 #include "run/StringPair.h"
 
 #include <wx/bmpbuttn.h>
@@ -25,7 +26,7 @@ void ApplyViewContextFont(wxWindow* window)
     wxConfigBase* config = wxConfigBase::Get();
     if (!config)
         return;
-    const wxString description = config->Read("View context font", wxString());
+    const wxString description = config->Read(kViewContextFontKey, wxString());
     if (description.empty())
         return;
     wxFont font(description);

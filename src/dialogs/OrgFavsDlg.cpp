@@ -3,6 +3,7 @@
 #include "app/FavoritesMenu.h"
 #include "app/JxFrame.h"
 #include "app/WindowUtils.h"
+#include "platform/FileInfo.h"
 
 #include <cerrno>
 #include <cstring>
@@ -47,11 +48,6 @@ wxEND_EVENT_TABLE()
     void ShowError(wxWindow * parent, const wxString& message)
     {
         wxMessageBox(message, Caption(), wxOK | wxICON_ERROR, parent);
-    }
-
-    std::string Bytes(const wxString& path)
-    {
-        return std::string(path.fn_str());
     }
 
 } // namespace
@@ -148,7 +144,7 @@ bool OrgFavsDlg::Rename(const wxString& path, const wxString& name)
     if (wxFileName::Exists(target, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW) &&
         !AskYesNo(this, wxString::Format(_("File %s exists.  Overwrite?"), target)))
         return false;
-    if (::rename(Bytes(path).c_str(), Bytes(target).c_str()) != 0) {
+    if (::rename(PathToBytes(path).c_str(), PathToBytes(target).c_str()) != 0) {
         ShowError(this, wxString::Format(_("Cannot rename \"%s\" to \"%s\": %s"), path, target,
                                          wxString(std::strerror(errno))));
         return false;
@@ -202,7 +198,7 @@ void OrgFavsDlg::OnDelete(wxCommandEvent&)
     const wxString path = m_rowPaths[size_t(row)];
     if (!AskYesNo(this, wxString::Format(_("Are you sure you want to delete %s?"), FavoriteName(path))))
         return;
-    if (::unlink(Bytes(path).c_str()) != 0)
+    if (::unlink(PathToBytes(path).c_str()) != 0)
         ShowError(this,
                   wxString::Format(_("Cannot delete \"%s\": %s"), path, wxString(std::strerror(errno))));
     FillList();

@@ -27,7 +27,6 @@
 namespace {
 
 const char* const kTabKey = "View context tab spaces";
-const char* const kFontKey = "View context font";
 constexpr int kLineNumberMargin = 0;
 constexpr int kHitMargin = 1;
 constexpr int kHitMarginWidth = 16;
@@ -163,7 +162,7 @@ void ViewContextDlg::ReadSettings()
     if (m_editor->GetTabWidth() != tab)
         m_editor->SetTabWidth(int(tab));
 
-    const wxString description = config ? config->Read(kFontKey, wxString()) : wxString();
+    const wxString description = config ? config->Read(kViewContextFontKey, wxString()) : wxString();
     if (!description.empty()) {
         m_font = wxFont(description);
         if (m_font.IsOk()) {
@@ -174,7 +173,7 @@ void ViewContextDlg::ReadSettings()
     // A description this toolkit cannot read (written elsewhere) is replaced like a missing one.
     m_font = *wxSWISS_FONT;
     if (config)
-        config->Write(kFontKey, m_font.GetNativeFontInfoDesc());
+        config->Write(kViewContextFontKey, m_font.GetNativeFontInfoDesc());
 }
 
 void ViewContextDlg::ApplyFont()
@@ -511,7 +510,7 @@ void ViewContextDlg::OnOptions(wxCommandEvent&)
     if (after != before) {
         ApplyFont();
         if (config)
-            config->Write(kFontKey, after);
+            config->Write(kViewContextFontKey, after);
     }
     if (dlg.m_tabSize != m_editor->GetTabWidth()) {
         m_editor->SetTabWidth(dlg.m_tabSize);

@@ -23,6 +23,8 @@ constexpr int ID_VIEW_CONTEXT_STC = 10047;
 
 constexpr int kViewContextHitMarker = 4;
 constexpr int kViewContextOtherHitMarker = 5;
+// The setting that holds the text views' font, a native font description.
+constexpr const char* kViewContextFontKey = "View context font";
 
 class ViewContextDlg : public wxDialogEx {
 public:

@@ -75,6 +75,10 @@ int Run(int argc, char** argv)
         return 1;
     }
     wxInitAllImageHandlers();
+    // The pointer waits in the screen's far corner, away from every window, so no tooltip covers a
+    // picture.
+    wxUIActionSimulator().MouseMove(wxPoint(1279, 799));
+    PumpFor(50);
     // Windows read and write their settings here, never in the user's configuration.
     const wxString settings = wxFileName::CreateTempFileName("qm_screens");
     delete wxConfigBase::Set(
@@ -90,8 +94,6 @@ int Run(int argc, char** argv)
             ++failed;
             continue;
         }
-        // The pointer goes to the screen's far corner, so no tooltip covers the picture.
-        wxUIActionSimulator().MouseMove(wxPoint(1279, 799));
         window->Move(0, 0);
         window->Show();
         window->Raise();

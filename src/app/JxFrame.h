@@ -371,6 +371,12 @@ private:
     void PrepareRun();
     void ListFilesOnly();
     void ShowNoFilesNotice();
+    // A quiet job's start: folders of the path that could not be walked, and an empty file list,
+    // told where nobody has to answer them.
+    void TellUnwalkedFolders();
+    void TellNoFiles();
+    // The rows a quiet job's start left for the first run, after its header; once.
+    void ReportStartRows();
     // A search or replace over the selected result rows' files (the path and mask when they hold none).
     void RunOnSelection(bool replace);
     // Notes that the program ends after this run when its command line asked for it.
@@ -413,9 +419,13 @@ private:
     std::atomic<bool> m_workerDone{false};
     bool m_closePending = false; // a close came during a run
     bool m_quitAfterRun = false; // the command line asked to quit once the run has ended
+    // The command line's quiet switch: nobody is there to answer a question or read a box.
+    bool m_unattended = false;
+    std::vector<wxString> m_startRows;
     int64_t m_lastYieldMs = 0;
 
     // What the worker reads, set on this thread before it starts.
+    std::vector<wxString> m_runStartRows;
     std::vector<CStringPair*> m_runPairs;
     uint64_t m_runStepTotal = 0;
     wxString m_runHeader;

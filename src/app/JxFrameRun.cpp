@@ -14,6 +14,7 @@
 #include "app/JxFrame.h"
 #include "app/SearchList.h"
 #include "app/StartContext.h"
+#include "app/UnattendedReport.h"
 #include "app/VmComboBox.h"
 #include "filemodel/FileData.h"
 #include "run/SearchReplaceRun.h"
@@ -124,8 +125,13 @@ void jxFrame::StartRun(bool replace, bool keepFileList)
         return;
     }
     m_builder.SetFileListStale(keepFileList);
-    // The notice stays readable: a command line's quit does not come after it.
-    if (m_files.empty() && !m_quietMode) {
+    if (m_unattended) {
+        TellUnwalkedFolders();
+        // Told, and the run goes on over no files as in quiet mode: its output file says so too.
+        if (m_files.empty())
+            TellNoFiles();
+    } else if (m_files.empty() && !m_quietMode) {
+        // The notice stays readable: a command line's quit does not come after it.
         ShowNoFilesNotice();
         return;
     }
@@ -144,6 +150,26 @@ void jxFrame::StartRun(bool replace, bool keepFileList)
     if (!effectiveReplace && StartWorker())
         return;
     RunOnGuiThread(effectiveReplace);
+}
+
+void jxFrame::TellUnwalkedFolders()
+{
+    for (const CUnwalkedFolder& folder : m_builder.GetUnwalkedFolders())
+        CUnattendedReport::Get().Error(wxString::Format(_("The folder cannot be read: %s (%s)"), folder.path,
+                                                        wxSysErrorMsgStr(folder.error)));
+}
+
+void jxFrame::TellNoFiles()
+{
+    CUnattendedReport::Get().Note(
+        wxString::Format("%s: %s (%s)", _("No Files Were Found"), m_pathText, m_maskText));
+}
+
+void jxFrame::ReportStartRows()
+{
+    for (const wxString& row : m_runStartRows)
+        m_reporter.AddMessage(row, 0, nullptr);
+    m_runStartRows.clear();
 }
 
 void jxFrame::QuitAfterRunIfAsked()
@@ -185,6 +211,7 @@ bool jxFrame::SelectionToFileList()
 
 void jxFrame::PrepareRun()
 {
+    m_runStartRows.swap(m_startRows);
     m_runPairs =
         ChooseRunPairs(m_ownPair, m_pairList, m_searchText, m_replaceText, m_blockMarker, m_batchMarker);
     m_runHeader.clear();
@@ -198,7 +225,9 @@ void jxFrame::PrepareRun()
 
 void jxFrame::ListFilesOnly()
 {
+    m_runStartRows.swap(m_startRows);
     m_reporter.Begin(&m_files, m_listSizeTotal, false);
+    ReportStartRows();
     if (m_results) {
         m_results->SetHeaderText(wxString());
         m_results->SetTreeMode(false);
@@ -271,6 +300,7 @@ void* jxFrame::Entry()
         m_reporter.Begin(&m_files, m_runStepTotal, false);
         if (!m_runHeader.empty())
             m_reporter.WriteOutputLine(m_runHeader);
+        ReportStartRows();
         run.options.Assign(m_options);
         m_stop.Attach(&run.GetStopFlag());
         run.Run(false);
@@ -301,11 +331,13 @@ void jxFrame::RunOnGuiThread(bool replace)
     m_reporter.Begin(&m_files, m_runStepTotal, false);
     if (!m_runHeader.empty())
         m_reporter.WriteOutputLine(m_runHeader);
+    ReportStartRows();
     run.options.Assign(m_options);
     m_stop.Attach(&run.GetStopFlag());
     run.Run(replace);
     m_stop.Detach();
-    if (replace && run.GetFilesReplaced() > 0 && m_options.writeToBackupFolder && !m_quietMode) {
+    if (replace && run.GetFilesReplaced() > 0 && m_options.writeToBackupFolder && !m_quietMode &&
+        !m_unattended) {
         wxMessageBox(_("Replaced files were written to the backup directory as specified in Options!\n"
                        "To replace in original files, uncheck Write Files to Backup Dir in Replace Options."),
                      wxTheApp->GetAppDisplayName(), wxOK, this);

@@ -10,6 +10,7 @@
 #include "app/SearchList.h"
 #include "app/StartContext.h"
 #include "app/StartDefaults.h"
+#include "app/UnattendedReport.h"
 #include "app/VmComboBox.h"
 #include "platform/Associations.h"
 #include "platform/ProgramDir.h"
@@ -130,6 +131,12 @@ void jxFrame::ApplyStartCommand(const CStartCommand& command)
         m_ownPair.regularExpression = command.regularExpression;
         m_ownPair.ignoreWhitespace = command.ignoreWhitespace;
         m_quietMode = command.quiet;
+        if (command.quiet) {
+            m_unattended = true;
+            // Each failure a run reports is told on the spot, from whichever thread reports it.
+            m_reporter.SetProblemSink([](const wxString& row) { CUnattendedReport::Get().Error(row); });
+            m_startRows.swap(GetStartContext().startRows);
+        }
         if (command.noPrompt)
             m_options.promptMode = 2;
         if (command.searchText) {

@@ -1,6 +1,7 @@
 #include "filemodel/DirFileDataTraverser.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include "platform/CaseMap.h"
 #include "platform/FileInfo.h"
 #include "platform/ReplaceJournal.h"
+#include "platform/SafeReplace.h"
 #include "platform/TempDir.h"
 
 const wxChar ArchiveStreamMasks[] = wxT(";*.tar;*.tgz;*.taz;*.tar.gz;*.tar.z;*.gz");
@@ -30,6 +32,7 @@ struct CDirFileDataTraverser::DirEntry {
     int dirfd = -1;
     unsigned char type = DT_UNKNOWN;
     bool haveInfo = false; // info already read (links and entries of unknown type)
+    int infoError = 0;     // reading it failed with this errno
     FileInfo info;
 };
 
@@ -82,6 +85,24 @@ int CompareFoldedNames(const wxString& a, const wxString& b)
 }
 
 enum class EntryKind { File, Folder, Other };
+
+// The walk reads an entry's information here, where a test can make it fail.
+bool ReadInfoAt(int dirfd, const char* name, FileInfo& info, bool followSymlinks)
+{
+    if (const int injected = CheckFileStep(FileStep::Stat)) {
+        info = FileInfo();
+        errno = injected;
+        return false;
+    }
+    return GetFileInfoAt(dirfd, name, info, followSymlinks);
+}
+
+// An entry that is gone, or a link that leads nowhere, is no file of the set. Any other failure to
+// read an entry's information hides a file the user must hear of.
+bool IsMissingEntry(int error)
+{
+    return error == ENOENT || error == ENOTDIR || error == ELOOP;
+}
 
 } // namespace
 
@@ -157,8 +178,13 @@ uint64_t CDirFileDataTraverser::GetFileNames(const wxString& folderPath)
     if (folderBytes.empty())
         return 0;
     const int fd = open(folderBytes.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        // Below the start a folder that cannot be read is passed over; a start folder that cannot
+        // be is the caller's to tell.
+        if (folderPath.length() == startDir.length() + 1)
+            unwalkedFolders.push_back({startDir, errno});
         return 0;
+    }
     DirHandle dir(fdopendir(fd));
     if (!dir) {
         close(fd);
@@ -187,17 +213,23 @@ uint64_t CDirFileDataTraverser::GetFileNames(const wxString& folderPath)
         case DT_DIR:
             break;
         case DT_LNK:
-        case DT_UNKNOWN:
-            if (!GetFileInfoAt(fd, ent->d_name, entry.info, ent->d_type == DT_LNK))
-                continue; // dangling link or vanished entry
-            if (ent->d_type == DT_UNKNOWN && entry.info.IsSymlink()) {
-                if (!GetFileInfoAt(fd, ent->d_name, entry.info, true) || entry.info.IsDirectory())
-                    continue;
-            } else if (ent->d_type == DT_LNK && entry.info.IsDirectory()) {
+        case DT_UNKNOWN: {
+            bool link = ent->d_type == DT_LNK;
+            bool read = ReadInfoAt(fd, ent->d_name, entry.info, link);
+            if (read && !link && entry.info.IsSymlink()) {
+                link = true;
+                read = ReadInfoAt(fd, ent->d_name, entry.info, true);
+            }
+            if (!read) {
+                if (IsMissingEntry(errno))
+                    continue; // dangling link or vanished entry
+                entry.infoError = errno != 0 ? errno : EIO;
+            } else if (link && entry.info.IsDirectory()) {
                 continue; // a symlinked folder is never entered: no cycles, no duplicate hits
             }
             entry.haveInfo = true;
             break;
+        }
         default:
             continue; // FIFOs, sockets and devices: reading a FIFO would hang the run
         }
@@ -219,7 +251,9 @@ uint64_t CDirFileDataTraverser::GetFileNames(const wxString& folderPath)
             break;
         const DirEntry& entry = entries[index];
         EntryKind kind;
-        if (entry.haveInfo)
+        if (entry.infoError != 0)
+            kind = EntryKind::File; // what it is cannot be known: it is told of as a file
+        else if (entry.haveInfo)
             kind = entry.info.IsRegular()     ? EntryKind::File
                    : entry.info.IsDirectory() ? EntryKind::Folder
                                               : EntryKind::Other;
@@ -284,12 +318,17 @@ wxDirTraverseResult CDirFileDataTraverser::OnFile(const wxString& filename)
 
     if (MatchMaskList(matchName, relativeFolder, fileMasks, dirMasks, levelFlags)) {
         FileInfo info;
-        if (GetCurrentInfo(filename, info)) {
+        int error = 0;
+        if (GetCurrentInfo(filename, info, error)) {
             std::unique_ptr<CFileData> record(MakeRecord(filename, info, name.length()));
             if (!filterActive || !filter.IsFilteredOut(*record)) {
                 totalSize += record->size;
                 results->Add(record.release());
             }
+        } else if (error != 0) {
+            // Listed whatever the filter says, which cannot be asked of it: the run gives it the
+            // row of a file that cannot be opened, so it is never passed over without a word.
+            results->Add(MakeUnreadableRecord(filename, name.length(), error));
         }
     }
 
@@ -298,7 +337,8 @@ wxDirTraverseResult CDirFileDataTraverser::OnFile(const wxString& filename)
             if (!WildcardMatch(mask, matchName, false))
                 continue;
             FileInfo info;
-            if (GetCurrentInfo(filename, info))
+            int error = 0;
+            if (GetCurrentInfo(filename, info, error))
                 archives->Add(MakeRecord(filename, info, name.length()));
             break;
         }
@@ -359,16 +399,23 @@ bool CDirFileDataTraverser::IsOwnTempFolder(int dirfd, const char* name, ino_t i
     return false;
 }
 
-bool CDirFileDataTraverser::GetCurrentInfo(const wxString& path, FileInfo& info) const
+bool CDirFileDataTraverser::GetCurrentInfo(const wxString& path, FileInfo& info, int& error) const
 {
+    error = 0;
+    if (currentFind && currentFind->infoError != 0) {
+        error = currentFind->infoError;
+        return false;
+    }
     if (currentFind && currentFind->haveInfo) {
         info = currentFind->info;
     } else {
-        const bool ok = currentFind
-                            ? GetFileInfoAt(currentFind->dirfd, currentFind->bytes.c_str(), info, true)
-                            : GetFileInfo(path, info, true);
-        if (!ok)
+        const bool ok = currentFind ? ReadInfoAt(currentFind->dirfd, currentFind->bytes.c_str(), info, true)
+                                    : GetFileInfo(path, info, true);
+        if (!ok) {
+            if (!IsMissingEntry(errno))
+                error = errno != 0 ? errno : EIO;
             return false;
+        }
     }
     return info.IsValid() && info.IsRegular();
 }
@@ -377,6 +424,17 @@ CFileData* CDirFileDataTraverser::MakeRecord(const wxString& path, const FileInf
                                              size_t nameLength) const
 {
     CFileData* record = new CFileData(path, info);
+    record->rootLength = static_cast<int>(startDir.length());
+    record->namePosition = static_cast<int>(path.length() - nameLength - 1);
+    return record;
+}
+
+CFileData* CDirFileDataTraverser::MakeUnreadableRecord(const wxString& path, size_t nameLength,
+                                                       int error) const
+{
+    CFileData* record = new CFileData;
+    record->path = path;
+    record->infoError = error;
     record->rootLength = static_cast<int>(startDir.length());
     record->namePosition = static_cast<int>(path.length() - nameLength - 1);
     return record;

@@ -122,10 +122,10 @@ private:
 };
 
 // A test seam for failure injection: when a hook is set, each write, sync and rename of a
-// replace (and of the callers that ask CheckFileStep, such as the run's block reads and seeks)
-// asks it first; a nonzero result fails that step with the returned errno. Null (the default)
-// lets every step through.
-enum class FileStep { Write, Sync, Rename, Read, Seek };
+// replace (and of the callers that ask CheckFileStep, such as the run's block reads and seeks and
+// the walk's reading of an entry's information) asks it first; a nonzero result fails that step
+// with the returned errno. Null (the default) lets every step through.
+enum class FileStep { Write, Sync, Rename, Read, Seek, Stat };
 using FileStepHook = int (*)(FileStep step);
 void SetFileStepHook(FileStepHook hook);
 // 0, or the errno the hook injects for this step.

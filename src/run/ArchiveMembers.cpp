@@ -124,7 +124,7 @@ int CRunReporter::FinishArchive()
         if (!WriteBackArchive(m_currentArchivePath, output, m_archiveMembers)) failure = FileDoneArchiveFailed;
     }
     if (failure) {
-        AddMessage(_("Error writing archive") + "\r\n" + m_currentArchivePath, 1, m_lastMemberDone);
+        AddProblem(_("Error writing archive") + "\r\n" + m_currentArchivePath, 1, m_lastMemberDone);
     } else if (changed && toBackup && m_options->keepFileTime && haveBefore) {
         SetFileWriteTime(output, before.writeTime);
     }

@@ -170,6 +170,6 @@ void CRunReporter::AddUndoLine(const wxString& first, const wxString& second)
     ok = ok && m_undo.AddLine(first, second);
     if (!ok && !m_undoFailureReported) {
         m_undoFailureReported = true;
-        AddMessage(_("Error writing undo file"), 0, nullptr);
+        AddProblem(_("Error writing undo file"), 0, nullptr);
     }
 }

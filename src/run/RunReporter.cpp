@@ -129,7 +129,9 @@ void CRunReporter::Begin(const CFileArray* files, uint64_t total, bool threaded)
     } else if (m_gui) {
         m_gui->BeginRun(true);
     }
-    if (outputFailed) AddMessage(_("Error writing to output file"), 0, nullptr);
+    m_outputWriteFailed = false;
+    if (outputFailed)
+        AddProblem(_("Error writing to output file"), 0, nullptr);
 
     if (m_total > uint64_t(INT_MAX)) m_divisor = int32_t((m_total + uint64_t(INT_MAX) - 1) / uint64_t(INT_MAX));
     const int scaledTotal = int(m_total / uint64_t(m_divisor));
@@ -150,7 +152,8 @@ void CRunReporter::End()
     // The last merged row still belongs to the run, so it goes out before the run's end.
     FlushHitLine();
     ReleaseRows();
-    if (m_undo.IsOpen() && !m_undo.Close() && !m_undoFailureReported) AddMessage(_("Error writing undo file"), 0, nullptr);
+    if (m_undo.IsOpen() && !m_undo.Close() && !m_undoFailureReported)
+        AddProblem(_("Error writing undo file"), 0, nullptr);
     if (m_threaded) {
         QueueEvent(ID_THREAD_STATE, -2, wxString());
     } else if (m_gui) {
@@ -280,7 +283,16 @@ void CRunReporter::WriteOutput(const wxString& text)
         m_hold.Add(m_holdTarget, std::move(row));
         return;
     }
-    m_outputFile->WriteLine(text);
+    WriteOutputNow(text);
+}
+
+void CRunReporter::WriteOutputNow(const wxString& text)
+{
+    if (!m_outputFile || m_outputFile->WriteLine(text) || m_outputWriteFailed)
+        return;
+    // Once: every later line would fail the same way.
+    m_outputWriteFailed = true;
+    AddProblem(_("Error writing to output file"), 0, nullptr);
 }
 
 void CRunReporter::HoldRows(const CFileData* file)
@@ -306,7 +318,7 @@ void CRunReporter::ReleaseRows(const CFileData* upTo)
             SendHitLineNow(row.text, row.record.release());
             break;
         case CRowHold::Target::Output:
-            if (m_outputFile) m_outputFile->WriteLine(row.text);
+            WriteOutputNow(row.text);
             break;
         }
     });
@@ -593,6 +605,13 @@ void CRunReporter::AddMessage(const wxString& text, int level, const CFileData* 
     }
     SendLine(text, level);
     WriteOutput(text);
+}
+
+void CRunReporter::AddProblem(const wxString& text, int level, const CFileData* file)
+{
+    AddMessage(text, level, file);
+    if (m_problemSink)
+        m_problemSink(text);
 }
 
 void CRunReporter::SetStatus(const wxString& text, int field)

@@ -64,6 +64,11 @@ public:
     void FlushHitLine();
     // level 1 rows belong to file and come after its header.
     void AddMessage(const wxString& text, int level, const CFileData* file);
+    // A row that tells of a failure: added as AddMessage adds it, then handed to the problem sink,
+    // on the thread that reports it. A job nobody watches tells its failures this way.
+    void AddProblem(const wxString& text, int level, const CFileData* file);
+    using ProblemSink = std::function<void(const wxString& row)>;
+    void SetProblemSink(ProblemSink sink) { m_problemSink = std::move(sink); }
     void SetStatus(const wxString& text, int field);
     void ShowProgressDialog(bool show);
     void WriteOutputLine(const wxString& text);
@@ -125,6 +130,8 @@ private:
     // record: owned from here on.
     void SendHitLine(const wxString& text, CContextHitInfo* record);
     void WriteOutput(const wxString& text);
+    // Writes a line to the output file; the first write that fails is reported as a problem.
+    void WriteOutputNow(const wxString& text);
     void SendLineNow(const wxString& text, int level);
     void SendHitLineNow(const wxString& text, CContextHitInfo* record);
     // A row of a kept file that is no longer the last one: it goes after that file's rows.
@@ -137,6 +144,8 @@ private:
     void CloseArchiveStream();
 
     std::unique_ptr<CEncodedFileWriter> m_outputFile;
+    bool m_outputWriteFailed = false;
+    ProblemSink m_problemSink;
     bool m_progressOpen = false;
     uint64_t m_position = 0;
     uint64_t m_total = 0;

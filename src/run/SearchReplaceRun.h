@@ -102,6 +102,8 @@ private:
     int Ask(int kind, const wxString& text);
     void ReportInfo(const wxString& text);
     void ReportMessage(const wxString& text);
+    // A run-level row that tells of a failure (the reporter's problem sink hears of it).
+    void ReportProblem(const wxString& text);
     void ReportError(const wxString& text);
     void SetPairTexts(CStringPair* pair);
     void CleanUp();

@@ -1,6 +1,9 @@
 // The main window's settings: read when the window is built, written when it goes. Each key the
 // window writes is read first, with its default, so a window never writes back initial values over
 // what the user had.
+#include <algorithm>
+#include <climits>
+
 #include <wx/config.h>
 #include <wx/utils.h>
 
@@ -12,6 +15,7 @@
 #include "app/StartDefaults.h"
 #include "app/UnattendedReport.h"
 #include "app/VmComboBox.h"
+#include "options/OptionsSheet.h"
 #include "platform/Associations.h"
 #include "platform/ProgramDir.h"
 #include "run/ExpandLocalDrives.h"
@@ -29,12 +33,13 @@ public:
             m_config->Read(key, &value, fallback);
         return value;
     }
-    int Int(const wxString& key, int fallback) const
+    // A value the program cannot use (a hand-edited file) is held to [low, high].
+    int Int(const wxString& key, int fallback, int low = INT_MIN, int high = INT_MAX) const
     {
         long value = fallback;
         if (m_config)
             m_config->Read(key, &value, long(fallback));
-        return int(value);
+        return int(std::clamp(value, long(low), long(high)));
     }
     wxString Text(const wxString& key, const wxString& fallback = wxString()) const
     {
@@ -67,7 +72,9 @@ void jxFrame::LoadSettings()
     m_escapeCloses = read.Bool("ESC closes app", true);
     m_blockMarker = read.Text("Multiple Lines Marker", "...\t");
     m_batchMarker = read.Text("String Pairs Marker", "<><><>...\t");
-    m_historyLength = read.Int("Max Items Saved", 5);
+    // Each field reads and writes this many history entries at every start and end.
+    m_historyLength = read.Int("Max Items Saved", OptionsSheetValues::kMinItemsSaved,
+                               OptionsSheetValues::kMinItemsSaved, OptionsSheetValues::kMaxItemsSaved);
     m_defaultViewer = read.Text("Default Viewer");
     if (m_defaultViewer.empty())
         m_defaultViewer = DefaultViewerCommand();

@@ -204,7 +204,8 @@ void OptionsSheet::CreateControls()
     wxPanel* display = NewPage(book, ID_DISPLAY_PAGE, _("136173"));
     {
         PageBuilder rows(display, display->GetSizer());
-        rows.Spin(_("# of &Items to save:"), ID_MAX_ITEMS, 5, 50, 5, &v.maxItemsSaved);
+        rows.Spin(_("# of &Items to save:"), ID_MAX_ITEMS, OptionsSheetValues::kMinItemsSaved,
+                  OptionsSheetValues::kMaxItemsSaved, OptionsSheetValues::kMinItemsSaved, &v.maxItemsSaved);
         rows.Check(_("&Auto-complete Combo Boxes"), ID_AUTO_FILL, &v.autoFillCombos);
         m_foundColourPicker =
             rows.Field(_("Fo&und Color:"), new wxColourPickerCtrl(display, ID_FOUND_COLOUR), false);

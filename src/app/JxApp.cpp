@@ -85,11 +85,10 @@ public:
         if (parsed == CommandLineParse::Ok)
             GetStartContext().commandLine = &m_commandLine;
 
-        {
-            // A configuration the toolkit cannot read fully is told; the job's status is its own.
-            CUnattendedLog::NoticesOnly notices;
-            wxConfigBase::Set(OpenConfiguration());
-        }
+        // What the toolkit logs while the program starts (a configuration it cannot read fully, a
+        // help book it cannot open) is told; the job's status is the job's own.
+        CUnattendedLog::NoticesOnly notices;
+        wxConfigBase::Set(OpenConfiguration());
         GetStartContext().updateCheckAvailable = IsUpdateCheckAvailable();
 
         // One instance: a second start asks the first to come forward and ends. Otherwise each

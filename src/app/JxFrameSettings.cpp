@@ -172,8 +172,15 @@ void jxFrame::ApplyStartCommand(const CStartCommand& command)
     if (command.backupFolder)
         m_options.backupFolder = *command.backupFolder;
     // Handled once the event loop runs, after the window is shown.
-    if (command.run != StartRun::None) {
-        auto* event = new wxCommandEvent(wxEVT_MENU, int(command.run));
+    int queued = int(command.run);
+    const CCommandLine* args = GetStartContext().commandLine;
+    if (command.run == StartRun::None && m_unattended && args && args->Has('q')) {
+        // Nothing would ever be run after which to quit: a quiet job must not keep the window open.
+        CUnattendedReport::Get().Error(_("The command line has no search text (-s): nothing was run."));
+        queued = wxID_EXIT;
+    }
+    if (queued != int(StartRun::None)) {
+        auto* event = new wxCommandEvent(wxEVT_MENU, queued);
         event->SetEventObject(this);
         wxQueueEvent(this, event);
     }

@@ -129,6 +129,9 @@ protected:
         GetStartContext().commandLine = &args;
         frame = new jxFrame(nullptr);
         frame->m_options.showProgressWindow = false;
+        // The program's exit is counted, and the window kept for the checks.
+        frame->Bind(
+            wxEVT_MENU, [this](wxCommandEvent&) { ++exits; }, wxID_EXIT);
         frame->Show();
         PumpFor(50);
         ASSERT_TRUE(WaitForRunEnd(frame));
@@ -145,6 +148,7 @@ protected:
     Folder folder;
     CCommandLine args;
     jxFrame* frame = nullptr;
+    int exits = 0;
     ModalAnswerer modal{[](wxDialog*) { return wxID_CANCEL; }};
 };
 
@@ -197,6 +201,14 @@ TEST_F(UnattendedJob, NoFilesIsToldButIsNoFailure)
     EXPECT_EQ(modal.Count(), 0) << "no notice waits";
     EXPECT_TRUE(Told("No Files Were Found"));
     EXPECT_EQ(report.GetExitStatus(), kExitDone);
+}
+
+TEST_F(UnattendedJob, AQuietJobWithNothingToRunEndsAtOnce)
+{
+    Start({"-q", "-u", "-p", folder.root});
+    EXPECT_TRUE(Pump([&] { return exits == 1; }));
+    EXPECT_TRUE(Told("no search text"));
+    EXPECT_EQ(report.GetExitStatus(), kExitFailed);
 }
 
 TEST_F(UnattendedJob, TheStartsRowsOpenTheFirstRunAndItsOutputFile)

@@ -100,6 +100,7 @@ cases=(
     "no_files|0|No Files Were Found|-s needle -p {WORK}/empty -o {OUT}"
     "unreadable_output|1|Error writing to output file|-s needle -p {TREE} -o /proc/version/out.txt"
     "bad_command_line|2|Unknown option|-s needle -c"
+    "nothing_to_run|1|no search text|-p {TREE}"
 )
 for row in "${cases[@]}"; do
     IFS='|' read -r name want told words <<<"$row"

@@ -13,12 +13,11 @@ printf 'a needle\n' >"$tree/one.txt"
 session_env one
 mkdir -p "$work/one/config/Quillmark"
 printf 'One Instance=1\n' >"$work/one/config/Quillmark/Quillmark.cfg"
-start_in_session() {
-    (cd "$work" && exec env -u WAYLAND_DISPLAY "${session_vars[@]}" "$QM_PROGRAM" "$@")
-}
+# Every start in the same session: the same home, configuration and run-time folder.
+in_session=(env -u WAYLAND_DISPLAY "${session_vars[@]}" "$QM_PROGRAM")
 
 # The first start, which keeps its window open.
-start_in_session >"$work/first.log" 2>&1 &
+(cd "$work" && exec "${in_session[@]}") >"$work/first.log" 2>&1 &
 program_pid=$!
 for _ in $(seq 150); do
     shown_windows | grep -q '^Quillmark Professional' && break
@@ -30,8 +29,7 @@ shown_windows | grep -q '^Quillmark Professional' || fail "the first start shows
 later_start() {
     local name=$1 want=$2 status
     shift 2
-    timeout "$program_limit" bash -c "$(declare -f start_in_session); $(declare -p work session_vars QM_PROGRAM); start_in_session \"\$@\"" \
-        _ "$@" >"$work/$name.log" 2>&1
+    (cd "$work" && exec timeout "$program_limit" "${in_session[@]}" "$@") >"$work/$name.log" 2>&1
     status=$?
     [ "$status" -eq "$want" ] || { fail "$name: exit status $status, not $want"; cat "$work/$name.log" >&2; }
 }

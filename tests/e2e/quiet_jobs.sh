@@ -5,6 +5,8 @@
 # tells on its error output what the box would have said, and exits with a status that says
 # whether it worked: 0 done, 1 something failed that the user must see, 2 a command line it does
 # not understand. LEAVE_RECORD is the qm_leave_record helper: a replace that died part way.
+# The cases' setup_ and check_ functions are called by name.
+# shellcheck disable=SC2317
 # shellcheck source=session.sh source-path=SCRIPTDIR
 source "$(dirname "$0")/session.sh"
 leave_record=$2

@@ -150,7 +150,8 @@ void CRunReporter::End()
     // The last merged row still belongs to the run, so it goes out before the run's end.
     FlushHitLine();
     ReleaseRows();
-    if (m_undo.IsOpen() && !m_undo.Close() && !m_undoFailureReported) AddMessage(_("Error writing undo file"), 0, nullptr);
+    if (!m_undo.Close() && !m_undoFailureReported)
+        AddMessage(_("Error writing undo file"), 0, nullptr);
     if (m_threaded) {
         QueueEvent(ID_THREAD_STATE, -2, wxString());
     } else if (m_gui) {
@@ -160,6 +161,7 @@ void CRunReporter::End()
     m_progressOpen = false;
     m_outputFile.reset();
     m_undoFailureReported = false;
+    m_undoUsed = false;
     CloseArchiveStream();
     m_archiveMembers.Clear();
     m_currentArchivePath.clear();
@@ -167,6 +169,7 @@ void CRunReporter::End()
     m_lastMemberDone = nullptr;
     m_backupFolder.clear();
     m_lastBackedUpArchive.clear();
+    m_lastArchiveBackedUp = false;
     m_backupTargets.clear();
     m_mergedHits = 0;
     m_pendingLineOffset = 0;

@@ -215,6 +215,48 @@ TEST_F(ArchiveRunTest, TwoChangedMembersGiveOneArchiveBackupAndOneUndoLine)
     EXPECT_EQ(ReadRaw(root + "/src/arc.zip"), before);
 }
 
+// The archive's backup from the first run stays; the second run writes none of the archive's
+// members, into the archive or over that backup.
+TEST_F(ArchiveRunTest, AnArchiveBackedUpByAnEarlierRunKeepsThatBackup)
+{
+    Pack("arc.zip", {{"a.txt", "cat"}, {"b.txt", "cat"}}, "zip");
+    const std::string original = ReadRaw(root + "/src/arc.zip");
+    options.backupFolder = dir.File("bak");
+    const std::string script = root + "/bak/JxUndo.sh";
+    for (const bool toBackupDir : {false, true}) {
+        SCOPED_TRACE(toBackupDir ? "changed copy" : "backup");
+        files.Clear();
+        reporter.GetArchives().Clear();
+        AddArchive("arc.zip");
+        AddArchiveMembers(reporter, "*.txt", files, nullptr);
+        options.writeToBackupFolder = false;
+        ReplaceResult first;
+        Replace("cat", "dog", nullptr, first);
+        const std::string once = ReadRaw(root + "/src/arc.zip");
+        const std::string scriptOnce = ReadRaw(script);
+
+        files.Clear();
+        reporter.GetArchives().Clear();
+        AddArchive("arc.zip");
+        AddArchiveMembers(reporter, "*.txt", files, nullptr);
+        options.writeToBackupFolder = toBackupDir;
+        ReplaceResult second;
+        Replace("dog", "cow", nullptr, second);
+        EXPECT_EQ(ReadRaw(root + "/bak/arc.zip"), original);
+        EXPECT_EQ(ReadRaw(script), scriptOnce);
+        if (toBackupDir) {
+            EXPECT_EQ(second.filesReplaced, 0);
+            EXPECT_EQ(ReadRaw(root + "/src/arc.zip"), once);
+        } else {
+            EXPECT_EQ(second.filesReplaced, 2);
+            EXPECT_EQ(Member("arc.zip", "a.txt") + Member("arc.zip", "b.txt"), "cowcow");
+        }
+        EXPECT_EQ(Shell("sh '" + script + "'"), "");
+        EXPECT_EQ(ReadRaw(root + "/src/arc.zip"), original);
+        Shell("rm -rf '" + root + "/bak'");
+    }
+}
+
 TEST_F(ArchiveRunTest, ArchivesOfTheSystemToolsPassTheirChecksAfterAReplace)
 {
     Pack("arc.zip", {{"a.txt", "one cat\n"}, {"d/b.txt", "two cats\n"}}, "zip");

@@ -120,7 +120,7 @@ TEST_F(BackupRunTest, TheUndoScriptRestoresANameWithAnInvalidUtf8Byte)
     UndoRestores({name, "it's.txt"});
 }
 
-TEST_F(BackupRunTest, ASecondRunTruncatesTheScriptAndOverwritesAReadOnlyBackup)
+TEST_F(BackupRunTest, ASecondRunKeepsTheReadOnlyBackupAndAddsNoLineForIt)
 {
     WriteRaw(root + "/a.txt", "cat");
     options.backupFolder = PathFromBytes(root + "/bak");
@@ -133,7 +133,7 @@ TEST_F(BackupRunTest, ASecondRunTruncatesTheScriptAndOverwritesAReadOnlyBackup)
         EXPECT_EQ(result.filesReplaced, 1);
         if (run == 0) chmod((root + "/bak/a.txt").c_str(), 0444);
     }
-    EXPECT_EQ(ReadRaw(root + "/bak/a.txt"), "dog");
+    EXPECT_EQ(ReadRaw(root + "/bak/a.txt"), "cat");
     const std::string script = ReadRaw(root + "/bak/JxUndo.sh");
     size_t lines = 0;
     for (size_t at = script.find("cp -p"); at != std::string::npos; at = script.find("cp -p", at + 1)) ++lines;

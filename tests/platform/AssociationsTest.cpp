@@ -260,8 +260,12 @@ protected:
         const fs::path data = s_root / "data";
         const fs::path bin = s_root / "bin";
         fs::create_directories(bin);
+        // The machine's own desktop files and defaults (a desktop machine has plenty, and a default for
+        // folders among them) are kept out: every folder GLib reads them from is the test's.
         setenv("XDG_DATA_HOME", data.c_str(), 1);
+        setenv("XDG_DATA_DIRS", (s_root / "system-data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (s_root / "config").c_str(), 1);
+        setenv("XDG_CONFIG_DIRS", (s_root / "system-config").c_str(), 1);
         unsetenv("XDG_CURRENT_DESKTOP");
         const char* path = std::getenv("PATH");
         setenv("PATH", (bin.string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
@@ -290,6 +294,12 @@ protected:
                   DesktopEntry(recorder + " %u", "x-scheme-handler/x-quillmark-test;"));
         WriteFile(data / "applications" / "qm-bare.desktop",
                   DesktopEntry("qm-bare-viewer %f", "application/x-quillmark-bare;"));
+        WriteFile(data / "applications" / "qm-term.desktop",
+                  DesktopEntry("\"" + terminalProgram.Script() + "\" --opened %f",
+                               "application/x-quillmark-term;", "Terminal=true\n"));
+        WriteFile(data / "applications" / "qm-refusing.desktop",
+                  DesktopEntry("\"" + (bin / "qm-refusing-viewer").string() + "\" %f",
+                               "application/x-quillmark-fail;"));
         WriteFile(data / "applications" / "mimeapps.list",
                   "[Default Applications]\n"
                   "application/x-quillmark-test=qm-files.desktop\n"
@@ -299,14 +309,8 @@ protected:
                   "application/x-quillmark-term=qm-term.desktop\n"
                   "application/x-quillmark-fail=qm-refusing.desktop\n");
 
-        // The shared MIME database is read from its compiled form once any folder has one (the
-        // system's has), so the package is compiled as a desktop's package manager would.
-        WriteFile(data / "applications" / "qm-term.desktop",
-                  DesktopEntry("\"" + terminalProgram.Script() + "\" --opened %f",
-                               "application/x-quillmark-term;", "Terminal=true\n"));
-        WriteFile(data / "applications" / "qm-refusing.desktop",
-                  DesktopEntry("\"" + (bin / "qm-refusing-viewer").string() + "\" %f",
-                               "application/x-quillmark-fail;"));
+        // The shared MIME database is read in its compiled form, so the package is compiled as a
+        // desktop's package manager would.
         const std::string mimeFolder = (data / "mime").string();
         gchar* argv[] = {const_cast<gchar*>("update-mime-database"), const_cast<gchar*>(mimeFolder.c_str()),
                          nullptr};
@@ -499,7 +503,7 @@ TEST_F(DesktopTest, TheEndOfAnOpenedProgramIsReported)
 
 TEST_F(DesktopTest, OpenWithDefaultApplicationStartsTheAssociatedProgram)
 {
-    const wxString folder = Root() + "/my docs \xc3\xa9";
+    const wxString folder = Root() + wxString::FromUTF8("/my docs \xc3\xa9");
     const wxString file = folder + "/it's a \"report\".qmzz";
     WriteFile(PathToBytes(file), "content");
 
@@ -525,7 +529,7 @@ TEST_F(DesktopTest, ShowInFileManagerAsksTheFileManagerForTheItem)
 {
     FakeFileManager fileManager(s_bus->Address());
     ASSERT_TRUE(fileManager.OwnsName());
-    const wxString file = Root() + "/shown \xc3\xa9 #1%.qmzz";
+    const wxString file = Root() + wxString::FromUTF8("/shown \xc3\xa9 #1%.qmzz");
     WriteFile(PathToBytes(file), "content");
 
     ASSERT_TRUE(ShowInFileManager(file));

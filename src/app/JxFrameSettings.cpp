@@ -12,7 +12,6 @@
 #include "app/StartDefaults.h"
 #include "app/VmComboBox.h"
 #include "platform/Associations.h"
-#include "platform/ProgramDir.h"
 #include "run/ExpandLocalDrives.h"
 #include "run/ScriptFile.h"
 
@@ -75,7 +74,7 @@ void jxFrame::LoadSettings()
     m_archiveMasks = read.Text("ZIP Masks");
     m_binaryEditor = BinaryEditorCommand(read.Text("Binary Editor"));
     // The desktop's PDF program, when it has one, is the one the user expects to see.
-    m_pdfViewer = PdfViewerCommand(read.Text("PDF Viewer"), GetAssociatedExecutable(".pdf"));
+    m_pdfViewer = PdfViewerCommand(read.Text("PDF Viewer"), GetAssociatedProgram(".pdf"));
     m_favoritesFolder = read.Text("Favorites Path");
     if (m_favoritesFolder.empty())
         m_favoritesFolder = DefaultFavoritesFolder();
@@ -113,7 +112,7 @@ void jxFrame::ApplyStartJob()
         m_maskField->GetCount() == 0 && m_pathField->GetCount() == 0) {
         m_searchText = "Search";
         m_maskText = "*.txt;*.hlp";
-        m_pathText = GetProgramDir();
+        m_pathText = FirstStartFolder();
         m_searchField->SetValue(m_searchText);
         m_maskField->SetValue(m_maskText);
         m_pathField->SetValue(m_pathText);

@@ -149,7 +149,7 @@ for elf in "$bin/Quillmark64" "$bin/libFolioscan64.so" "$bin/libNovaprobe64.so";
         fail "$name searches the build tree: $paths"
     fi
 done
-for pair in libNovaprobe64.so=CheckForUpdate libFolioscan64.so=DumpText; do
+for pair in libNovaprobe64.so=CheckForUpdate libNovaprobe64.so=CheckForUpdateCancellable libFolioscan64.so=DumpText; do
     library="$bin/${pair%%=*}"
     [ -f "$library" ] || continue
     functions=$(nm -D --defined-only "$library" 2>/dev/null | awk '$2 == "T" { print $3 }')

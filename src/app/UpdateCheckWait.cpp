@@ -4,6 +4,7 @@
 #include <wx/intl.h>
 #include <wx/utils.h>
 
+#include <memory>
 #include <thread>
 
 #include "app/ProgressDialogEx.h"
@@ -17,6 +18,12 @@ constexpr unsigned long kPollMs = 20;
 
 } // namespace
 
+wxProgressDialogEx* CreateUpdateCheckProgress(wxWindow* parent, bool appModal)
+{
+    return new wxProgressDialogEx(_("Check for Updates"), _("Please wait while we ask the update server"),
+                                  100, parent, appModal ? kWaitStyle : kWaitStyle & ~wxPD_APP_MODAL);
+}
+
 bool WaitForUpdateCheck(wxWindow* parent, const std::function<void(const std::atomic<bool>& cancel)>& work)
 {
     std::atomic<bool> cancel{false};
@@ -27,12 +34,11 @@ bool WaitForUpdateCheck(wxWindow* parent, const std::function<void(const std::at
         wxWakeUpIdle();
     });
     {
-        wxProgressDialogEx progress(_("Check for Updates"), _("Please wait while we ask the update server"),
-                                    100, parent, kWaitStyle);
+        const std::unique_ptr<wxProgressDialogEx> progress(CreateUpdateCheckProgress(parent));
         while (!done) {
             // Cancel is taken as soon as it is pressed; the window stays, its button disabled, until the
             // worker has let go of the library.
-            if (!progress.Pulse() || progress.WasCancelled())
+            if (!progress->Pulse() || progress->WasCancelled())
                 cancel = true;
             if (wxTheApp)
                 wxTheApp->Yield(true);

@@ -7,7 +7,12 @@
 #include <atomic>
 #include <functional>
 
+class wxProgressDialogEx;
 class wxWindow;
+
+// The progress window of the wait, shown over parent (may be null): "Check for Updates" with Cancel
+// and the time that has passed. Application-modal unless said otherwise.
+wxProgressDialogEx* CreateUpdateCheckProgress(wxWindow* parent, bool appModal = true);
 
 // Runs work on a worker thread and shows a progress window over parent (may be null) until it has
 // returned. Cancel sets the flag work is given, which work must watch to return soon; the window

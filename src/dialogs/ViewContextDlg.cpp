@@ -21,6 +21,7 @@
 #include "dialogs/ViewContextOptionsDlg.h"
 #include "filemodel/ArchiveData.h"
 #include "filemodel/TextForm.h"
+#include "platform/CreateParentDirectories.h"
 #include "platform/FileInfo.h"
 #include "platform/TempDir.h"
 
@@ -289,6 +290,9 @@ void ViewContextDlg::ShowFile(uint64_t line)
         m_archivePath = m_filePath.Left(separator);
         m_memberName = m_filePath.Mid(separator + 3);
         const wxString folder = m_extractionFolder.empty() ? PrivateExtractionFolder() : m_extractionFolder;
+        // A chosen "Unzip Dir" that is not there yet is made, as a run makes it.
+        if (!m_extractionFolder.empty() && !wxFileName::DirExists(folder))
+            CreateParentDirectories(folder + "/");
         const wxString copy = ExtractMemberCopy(m_archivePath, m_memberName, folder);
         if (copy.empty()) {
             // Nothing of this member is shown, so nothing can be written back into the archive.

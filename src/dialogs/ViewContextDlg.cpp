@@ -14,9 +14,10 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
-#include "art/Art.h"
+#include "app/Accessible.h"
 #include "app/ViewerCommand.h"
 #include "app/VmStc.h"
+#include "art/Art.h"
 #include "dialogs/IncLineEndingsDlg.h"
 #include "dialogs/ViewContextOptionsDlg.h"
 #include "filemodel/ArchiveData.h"
@@ -126,6 +127,7 @@ void ViewContextDlg::CreateControls()
         auto* button = new wxBitmapButton(this, id, GetBitmapResource(picture), wxDefaultPosition,
                                           wxDefaultSize, wxBU_AUTODRAW, wxDefaultValidator, "button");
         button->SetToolTip(tip);
+        NameAfterToolTip(button);
         row->Add(button, 0, wxALIGN_CENTRE_HORIZONTAL | wxALIGN_CENTRE_VERTICAL | sides, 5);
         return button;
     };

@@ -130,6 +130,12 @@ int main(int argc, char** argv)
     setenv("GDK_BACKEND", "x11", 1);
     setenv("NO_AT_BRIDGE", "1", 1);
     unsetenv("WAYLAND_DISPLAY");
+    // GTK's file choosers reach for the session bus. Without one GLib would start a bus tied to this
+    // program's private X server, and when that server stops at the end the bus goes with it and GLib
+    // ends the program with SIGTERM: a bus that is not there is simply done without.
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!bus || !*bus)
+        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quillmark-tests-no-bus", 1);
 
     // The same character locale as the program: the toolkit converts non-ASCII text only under UTF-8.
     const char* ctype = std::setlocale(LC_CTYPE, "");

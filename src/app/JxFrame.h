@@ -203,6 +203,8 @@ public:
     CSearchOptions m_options;
     CStringPair m_ownPair;
     CStringPairArray m_pairList;
+    // The list began as the string-pair list file's: an empty list then means the user emptied it.
+    bool m_pairListFromFile = false;
     bool m_quietMode;
     bool m_cacheFileList;
     bool m_oneInstance;

@@ -117,7 +117,7 @@ void jxFrame::ApplyStartJob()
         m_maskField->SetValue(m_maskText);
         m_pathField->SetValue(m_pathText);
     }
-    LoadStringPairList(m_pairList);
+    m_pairListFromFile = LoadStringPairList(m_pairList);
 }
 
 void jxFrame::ApplyStartCommand(const CStartCommand& command)
@@ -179,8 +179,9 @@ void jxFrame::SaveSettings()
         m_options.TransferConfig(config, true);
         m_ownPair.TransferConfig(config, true);
     }
-    // An empty list leaves the file of an earlier session as it is.
-    if (!m_pairList.empty())
+    // An empty list read from the file was emptied here, and is written so that the pairs do not come
+    // back; a list that never came from the file (a start with a command line) leaves the file alone.
+    if (!m_pairList.empty() || m_pairListFromFile)
         SaveStringPairList(m_pairList);
     m_pairList.clear();
 }

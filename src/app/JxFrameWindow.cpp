@@ -24,8 +24,14 @@ void jxFrame::OnExit(wxCommandEvent&)
 void jxFrame::OnHelpContents(wxCommandEvent&)
 {
     m_menuOpen = false;
-    // The book opens at the main window's own page, with its contents beside it.
-    if (auto* provider = dynamic_cast<wxDialogContextHelpProvider*>(wxHelpProvider::Get()))
+    // Help in the main window is where a new user asks how to begin: the book opens at the Welcome
+    // page's first search, with its contents beside it.
+    auto* provider = dynamic_cast<wxDialogContextHelpProvider*>(wxHelpProvider::Get());
+    if (!provider)
+        return;
+    if (wxHelpControllerBase* help = provider->GetHelpController())
+        help->DisplaySection(kFirstSearchHelpSection);
+    else
         provider->ShowHelp(this);
 }
 

@@ -583,8 +583,35 @@ void CRunReporter::FlushHitLine()
     m_pendingRecord.Reset();
 }
 
-void CRunReporter::AddMessage(const wxString& text, int level, const CFileData* file)
+wxString OneRowMessage(const wxString& text)
 {
+    if (text.find_first_of("\r\n") == wxString::npos)
+        return text;
+    wxString row;
+    row.reserve(text.length());
+    bool broken = false; // a line break since the last character kept
+    for (const wxUniChar c : text) {
+        if (c == '\r' || c == '\n') {
+            broken = true;
+            while (row.EndsWith(" ") || row.EndsWith("\t"))
+                row.RemoveLast();
+            continue;
+        }
+        if (broken && (c == ' ' || c == '\t'))
+            continue;
+        if (broken && !row.empty())
+            row += ' ';
+        broken = false;
+        row += c;
+    }
+    return row;
+}
+
+void CRunReporter::AddMessage(const wxString& message, int level, const CFileData* file)
+{
+    // "Error opening " and its file's name come as two lines: a row of their own for the name
+    // would read as a row of its own in the results, the output file and a copy of them.
+    const wxString text = OneRowMessage(message);
     if (level > 0 && m_hold.IsEarlierFile(file)) {
         AddEarlierFileMessage(text, level, file);
         return;

@@ -26,6 +26,10 @@ class IRunProgress;
 class IRunPrompts;
 class JxGuiInterface;
 
+// A message as one row of the results and one line of the output file: each line break, with the
+// blanks around it, becomes one blank, and none is left at either end.
+wxString OneRowMessage(const wxString& text);
+
 // The sink of a run: rows to the window (directly, or as thread events from the worker), the
 // same rows to the output file, progress, and hits merged per line. The main window owns one
 // and wires it once; it serves every run.

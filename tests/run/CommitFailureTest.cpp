@@ -108,7 +108,7 @@ TEST_P(CommitFailureTest, EachFailingStepLeavesTheOriginal)
         EXPECT_EQ(result.filesReplaced, 0);
         const std::vector<wxString> rows = result.gui.RowsUnder("f.txt");
         ASSERT_FALSE(rows.empty());
-        EXPECT_TRUE(rows.back().Contains("\r\n" + dir.File("src/f.txt"))) << rows.back();
+        EXPECT_TRUE(rows.back().Contains(" " + dir.File("src/f.txt"))) << rows.back();
         const std::set<std::string> kept = JournalFiles();
         if (kept.empty()) {
             EXPECT_EQ(ReadRaw(folder + "/src/f.txt"), original);
@@ -173,7 +173,7 @@ TEST(BatchFailure, TheFailingFileKeepsItsContentAndItsRowInOrder)
                 ASSERT_EQ(rows.size(), fails ? 4u : 3u) << names[i];
                 if (fails) {
                     EXPECT_EQ(rows.back(), "Error writing (another app may own it) file (" +
-                                               wxString(std::strerror(ENOSPC)) + ")\r\n" + dir.File(names[i]));
+                                               wxString(std::strerror(ENOSPC)) + ") " + dir.File(names[i]));
                 }
             }
             // Every file row once, in list order, and the run's rows after them.
@@ -208,7 +208,7 @@ TEST(BackupFailure, AFailedBackupSkipsTheFile)
     EXPECT_EQ(ReadBytes(dir.File("f.txt")), "cat");
     EXPECT_FALSE(wxFileName::FileExists(dir.File("bak/f.txt")));
     EXPECT_EQ(result.gui.RowsUnder("f.txt").back(),
-              "Error creating/writing file to backup directory\r\n" + dir.File("f.txt"));
+              "Error creating/writing file to backup directory " + dir.File("f.txt"));
 }
 
 }  // namespace

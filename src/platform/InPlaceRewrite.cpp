@@ -199,10 +199,18 @@ ApplyOutcome ApplyRewrite(int contentFd, int recordFd, off_t sumsAt, const Rewri
         errno = ESTALE;
         return ApplyOutcome::TargetChanged;
     }
-    ApplyOutcome refused = ApplyOutcome::Failed;
-    if (!MayCopyOver(intent, contentFd, recordFd, sumsAt, st, &refused))
-        return refused;
     const mode_t wanted = intent.mode & 07777;
+    ApplyOutcome refused = ApplyOutcome::Failed;
+    if (!MayCopyOver(intent, contentFd, recordFd, sumsAt, st, &refused)) {
+        // Written since, so not the copy's to finish; but the owner's write bit the copy gave a
+        // read-only file is still the copy's to take back.
+        const int error = errno;
+        if (refused == ApplyOutcome::TargetChanged && (wanted & S_IWUSR) == 0 && st.st_uid == geteuid() &&
+            (st.st_mode & 07777) == (wanted | S_IWUSR))
+            (void)chmod(target, wanted);
+        errno = error;
+        return refused;
+    }
     bool madeWritable = false;
     // Not blocking: whatever stands there now is checked once it is open.
     const int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;

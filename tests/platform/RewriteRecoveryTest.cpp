@@ -387,6 +387,7 @@ TEST_F(RewriteRecoveryTest, AFileWrittenSinceTheKillIsLeftAsTheUserMadeIt)
         int killAtWrite; // 2: before the file's first byte; 4: two blocks of it written
         UserAction action;
         const char* expected; // "new", "old", or "user": what the user wrote
+        mode_t mode = 0644;
     } const cases[] = {
         {"untouched, left alone", 2, UserAction::Nothing, "new"},
         {"half written, left alone", 4, UserAction::Nothing, "new"},
@@ -396,10 +397,13 @@ TEST_F(RewriteRecoveryTest, AFileWrittenSinceTheKillIsLeftAsTheUserMadeIt)
         {"untouched, restored with its old time", 2, UserAction::RestoreWithItsTime, "old"},
         {"half written, restored with its old time", 4, UserAction::RestoreWithItsTime, "old"},
         {"half written, its old part edited", 4, UserAction::EditTheOldPart, "user"},
+        // The copy gave it the owner's write bit, which the user's restore keeps: it goes again.
+        {"read-only, half written, restored", 4, UserAction::Restore, "old", 0444},
+        {"read-only, half written, left alone", 4, UserAction::Nothing, "new", 0444},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = Make("h.txt", kOld, 0644);
+        const std::string path = Make("h.txt", kOld, c.mode);
         unlink((tree + "/h2.txt").c_str());
         ASSERT_EQ(link(path.c_str(), (tree + "/h2.txt").c_str()), 0);
         const timespec past[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
@@ -413,6 +417,7 @@ TEST_F(RewriteRecoveryTest, AFileWrittenSinceTheKillIsLeftAsTheUserMadeIt)
         ASSERT_EQ(items.size(), 1u);
         EXPECT_EQ(items[0].path, path);
         EXPECT_EQ(LStat(path).st_ino, inode);
+        EXPECT_EQ(LStat(path).st_mode & 07777, c.mode);
         EXPECT_TRUE(Records().empty());
         if (std::string(c.expected) == "new") {
             EXPECT_EQ(items[0].outcome, RecoveredRewrite::Recovered);

@@ -129,6 +129,11 @@ int main(int argc, char** argv)
     }
     setenv("GDK_BACKEND", "x11", 1);
     setenv("NO_AT_BRIDGE", "1", 1);
+    // Without a session bus GIO would start one for this X server (dbus-launch), which ends when the
+    // private server stops at the end, and GIO ends a process whose session bus closes: the test program
+    // would die after its last test. A test that needs a bus starts one and names it.
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quillmark-test-bus", 1);
     unsetenv("WAYLAND_DISPLAY");
 
     // The same character locale as the program: the toolkit converts non-ASCII text only under UTF-8.

@@ -9,6 +9,7 @@
 #include <wx/app.h>
 #include <wx/filefn.h>
 #include <wx/stopwatch.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
@@ -114,20 +115,26 @@ inline bool RunsAlone()
     return false;
 }
 
-// Brings the top-level window to the front through the window manager and waits until it is the active
-// window holding the focus in one of its controls; false when that never happens.
-inline bool ActivateWindow(wxWindow* window, wxWindow* focus = nullptr, int timeoutMs = 5000)
+// Brings the top-level window to the front through the window manager and waits until the manager has
+// activated it, with the focus in one of its controls (in focus when given); false when that never
+// happens. The toolkit reports a control focused at once after SetFocus, so the activation is what
+// tells that keys pressed now reach the window.
+inline bool ActivateWindow(wxWindow* window, wxWindow* focus = nullptr, int timeoutMs = 10000)
 {
-    wxWindow* top = wxGetTopLevelParent(window);
+    auto* top = wxDynamicCast(wxGetTopLevelParent(window), wxTopLevelWindow);
+    if (!top)
+        return false;
     top->Raise();
     if (focus)
         focus->SetFocus();
-    return Pump(
+    const bool active = Pump(
         [&] {
             wxWindow* now = wxWindow::FindFocus();
-            return now && wxGetTopLevelParent(now) == top && (!focus || now == focus);
+            return top->IsActive() && now && wxGetTopLevelParent(now) == top && (!focus || now == focus);
         },
         timeoutMs);
+    PumpFor(30);
+    return active;
 }
 
 } // namespace qmtest

@@ -18,6 +18,7 @@
 #include "app/ApplicationFont.h"
 #include "app/ColorScheme.h"
 #include "app/FavoritesMenu.h"
+#include "app/FocusReturn.h"
 #include "app/MainMenus.h"
 #include "app/SearchList.h"
 #include "app/StartContext.h"
@@ -329,6 +330,8 @@ void jxFrame::CreateControls()
     if (m_favoritesMenu)
         BuildFavoritesMenu(m_favoritesMenu, GetFavoritesPattern());
 
+    InitFocusReturn();
+
     // Only accelerators reach these two: no menu item shows them.
     AcceleratorEntryArray accelerators;
     accelerators.Add(wxAcceleratorEntry(wxACCEL_CTRL | wxACCEL_ALT, 'F', wxID_VIEW_DETAILS));
@@ -338,6 +341,8 @@ void jxFrame::CreateControls()
 
 jxFrame::~jxFrame()
 {
+    if (m_modalFocus)
+        m_modalFocus->Unregister();
     m_runEventTimer.Stop();
     // A window destroyed while its worker runs (a close that could not wait) stops the worker and
     // waits for it: the worker reads the window's members to its last statement.
@@ -461,6 +466,10 @@ void jxFrame::AfterRun()
 {
     if (IsRunActive())
         return;
+    if (m_focusListAfterRun) {
+        m_focusListAfterRun = false;
+        ReturnFocusTo(m_results);
+    }
     // A command line's quit waits for the whole run: a close during a run would stop it.
     if (m_quitAfterRun) {
         m_quitAfterRun = false;

@@ -64,7 +64,10 @@ void jxFrame::OnCharHook(wxKeyEvent& event)
     }
     const int key = event.GetKeyCode();
     if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers()) {
-        // Enter starts a search from any field, also the replace field; during a run it stops it.
+        // Enter starts a search from any field, also the replace field; during a run it stops it. The
+        // keys go to the rows, and stay with them after the run and whatever it showed meanwhile.
+        if (!IsRunActive())
+            m_focusListAfterRun = true;
         if (m_results)
             m_results->SetFocus();
         auto* search = new wxCommandEvent(wxEVT_MENU, ID_SEARCH);

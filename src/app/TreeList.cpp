@@ -771,8 +771,10 @@ void TreeList::OnChar(wxKeyEvent& event)
             navigation.SetFromTab(true);
             navigation.SetCurrentFocus(this);
             navigation.SetEventObject(this);
-            parent->GetEventHandler()->ProcessEvent(navigation);
+            if (parent->GetEventHandler()->ProcessEvent(navigation))
+                return;
         }
+        event.Skip();
         return;
     }
     TreeListKey key;

@@ -216,8 +216,9 @@ bool VmStc::DoFind(wxFindDialogEvent& event)
     if (!match.Found())
         return false;
     const int found = int(match.start);
+    // The focus stays where the search came from: taken from the find box, the next keys meant for the
+    // box would overwrite the found text. The selection shows without it.
     GotoPos(found);
-    SetFocus();
     SetSelection(found, int(match.end));
     SearchAnchor();
     return true;

@@ -46,15 +46,16 @@ TEST(JxFrameAccessible, TheResultsListIsNamedByTheRowTheUserIsOn)
     SendCommand(frame, ID_SEARCH);
     ASSERT_TRUE(WaitForRunEnd(frame));
     PumpFor(50);
-    ASSERT_GE(list->GetCurrentRow(), 0);
-    EXPECT_EQ(FocusedAccessibleName(list), list->GetItemText(list->GetCurrentRow(), 0).ToStdString());
 
     frame->Raise();
     list->SetFocus();
     ASSERT_TRUE(Pump([&] { return list->HasFocus(); }, 3000)) << "the frame needs the focus";
     wxUIActionSimulator keys;
+    // A run leaves the current row alone: the keys give the list one.
     keys.Char(WXK_HOME);
     ASSERT_TRUE(Pump([&] { return list->GetCurrentRow() == 0; }, 3000));
+    PumpFor(30);
+    EXPECT_EQ(FocusedAccessibleName(list), list->GetItemText(0, 0).ToStdString());
     keys.Char(WXK_DOWN);
     ASSERT_TRUE(Pump([&] { return list->GetCurrentRow() == 1; }, 3000));
     PumpFor(30);

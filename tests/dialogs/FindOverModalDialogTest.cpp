@@ -166,7 +166,9 @@ TEST(FindOverModalDialog, TheFindBoxTakesTheKeysAndNothingReachesTheDialogUnderI
             wxTextCtrl* field = FindField(box);
             ASSERT_NE(field, nullptr);
             // The box comes up active with its text field focused, as over the main window.
-            ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == field; }));
+            // Keys go where the window manager has put the focus, which may come a moment later.
+            ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == field && box->IsActive(); }));
+            PumpFor(30);
             keys.Text(c.typed);
             Pump([&] { return field->GetValue() == c.typed; }, 3000);
             typedIntoBox = field->GetValue();

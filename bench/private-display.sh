@@ -1,9 +1,12 @@
-# Sourced by the window benchmarks: a scratch folder, a private Xvfb and a home of their own, all
-# gone when the script ends. Usage: start_private_display NAME; then $scratch is the folder.
+# Sourced by the window benchmarks: a scratch folder, a private Xvfb, a session bus and a home of
+# their own, all gone when the script ends. Usage: start_private_display NAME; then $scratch is the folder.
+# shellcheck source=../tests/support/desktop.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../tests/support/desktop.sh"
 start_private_display() {
   scratch=$(mktemp -d "${TMPDIR:-/tmp}/qm-$1-bench.XXXXXX")
   xvfb_pid=
-  trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; rm -rf "$scratch"' EXIT
+  qm_bus_pid=
+  trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; [ -n "$qm_bus_pid" ] && kill "$qm_bus_pid" 2>/dev/null; rm -rf "$scratch"' EXIT
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
   xvfb_pid=$!
   local display=
@@ -18,4 +21,5 @@ start_private_display() {
   mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
   unset WAYLAND_DISPLAY
+  qm_session_bus "$scratch/bus" || exit 1
 }

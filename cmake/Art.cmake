@@ -41,4 +41,10 @@ add_custom_command(
 add_custom_target(qm_icons ALL DEPENDS ${QM_ICON_FILES})
 
 install(DIRECTORY ${QM_HICOLOR_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
-install(FILES ${CMAKE_SOURCE_DIR}/data/quillmark.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The entry names the program by its absolute path, known only when the install runs (its prefix
+# may be given then).
+install(CODE "set(QM_DESKTOP_SOURCE \"${CMAKE_SOURCE_DIR}/data/quillmark.desktop\")
+  set(QM_DESKTOP_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+  set(QM_DESKTOP_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+  set(QM_DESKTOP_STAGE \"${CMAKE_BINARY_DIR}/install-stage\")
+  include(\"${CMAKE_SOURCE_DIR}/cmake/InstallDesktopEntry.cmake\")")

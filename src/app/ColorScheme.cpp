@@ -1,5 +1,7 @@
 #include "app/ColorScheme.h"
 
+#include "app/ColourContrast.h"
+
 #include <wx/app.h>
 #include <wx/bmpbuttn.h>
 #include <wx/config.h>
@@ -15,6 +17,20 @@ namespace {
 
 // Owned by ColorSchemeModule, which deletes it when the toolkit shuts down.
 CColorScheme* g_scheme = nullptr;
+
+// The colours of found text, the selected found text and file names until the user chooses others.
+wxColour DefaultFoundText()
+{
+    return wxColour(255, 0, 0);
+}
+wxColour DefaultSelectedFound()
+{
+    return wxColour(192, 192, 192);
+}
+wxColour DefaultFile()
+{
+    return wxColour(0, 0, 255);
+}
 
 wxColour System(wxSystemColour which)
 {
@@ -48,7 +64,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(ColorSchemeModule, wxModule);
 } // namespace
 
 CColorScheme::CColorScheme()
-    : m_foundText(255, 0, 0), m_selectedFound(192, 192, 192), m_file(0, 0, 255),
+    : m_foundText(DefaultFoundText()), m_selectedFound(DefaultSelectedFound()), m_file(DefaultFile()),
       m_text(System(wxSYS_COLOUR_WINDOWTEXT)), m_selectedText(System(wxSYS_COLOUR_HIGHLIGHTTEXT)),
       m_window(System(wxSYS_COLOUR_WINDOW)), m_selectedWindow(System(wxSYS_COLOUR_HIGHLIGHT)),
       m_button(System(wxSYS_COLOUR_BTNFACE)), m_buttonText(System(wxSYS_COLOUR_BTNTEXT))
@@ -123,6 +139,21 @@ wxColour CColorScheme::GetWindowColour(bool selected) const
     if (m_useSystemColours)
         return System(selected ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_WINDOW);
     return selected ? m_selectedWindow : m_window;
+}
+
+wxColour CColorScheme::GetRowFoundColour(bool selected) const
+{
+    const wxColour& colour = selected ? m_selectedFound : m_foundText;
+    if (colour != (selected ? DefaultSelectedFound() : DefaultFoundText()))
+        return colour;
+    return ReadableColour(colour, GetWindowColour(selected), GetTextColour(selected));
+}
+
+wxColour CColorScheme::GetRowFileColour(bool selected) const
+{
+    if (m_file != DefaultFile())
+        return m_file;
+    return ReadableColour(m_file, GetWindowColour(selected), GetTextColour(selected));
 }
 
 CColorScheme& ColorScheme()

@@ -31,6 +31,13 @@ public:
     wxColour GetTextColour(bool selected) const;
     wxColour GetWindowColour(bool selected) const;
 
+    // The colours the results draw found text and file names in on a row (selected or not). A colour
+    // the user chose is drawn as chosen; one left at the program's default follows the row's text and
+    // background so that it keeps its contrast, whatever the theme (a dark one makes the default blue
+    // of file names unreadable).
+    wxColour GetRowFoundColour(bool selected) const;
+    wxColour GetRowFileColour(bool selected) const;
+
     // "Use Windows Colors": the system colours take the place of the last six colours.
     bool UseSystemColours() const { return m_useSystemColours; }
     void SetUseSystemColours(bool use) { m_useSystemColours = use; }

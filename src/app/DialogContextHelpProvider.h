@@ -27,3 +27,7 @@ private:
 // The context number a help text stands for: true when the whole text is a decimal number that
 // fits an int.
 bool ParseHelpContextNumber(const wxString& text, int& number);
+
+// The page and anchor of the Welcome page's "A first search", where Help > Contents (F1 in the main
+// window) opens the book.
+constexpr const char* kFirstSearchHelpSection = "index.html#first-search";

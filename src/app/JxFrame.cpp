@@ -14,9 +14,11 @@
 #include <wx/toolbar.h>
 #include <wx/valgen.h>
 
+#include "app/Accessible.h"
 #include "app/ApplicationFont.h"
 #include "app/ColorScheme.h"
 #include "app/FavoritesMenu.h"
+#include "app/FocusReturn.h"
 #include "app/MainMenus.h"
 #include "app/SearchList.h"
 #include "app/StartContext.h"
@@ -260,11 +262,11 @@ void jxFrame::CreateControls()
 
     const int border = m_panel->ConvertDialogToPixels(wxSize(5, 0)).x;
     const wxSize buttonSize = m_panel->ConvertDialogToPixels(wxSize(15, 13));
-    auto addRow = [&](const wxString& label, int fieldId, int buttonId, VmComboBox*& field,
-                      wxButton*& button) {
-        grid->Add(
-            new wxStaticText(m_panel, wxID_STATIC, label, wxDefaultPosition, wxDefaultSize, 0, "staticText"),
-            0, wxALIGN_CENTER_VERTICAL | wxTOP | wxLEFT, border);
+    auto addRow = [&](const wxString& label, int fieldId, int buttonId, VmComboBox*& field, wxButton*& button,
+                      const wxString& buttonName) {
+        auto* labelText =
+            new wxStaticText(m_panel, wxID_STATIC, label, wxDefaultPosition, wxDefaultSize, 0, "staticText");
+        grid->Add(labelText, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxLEFT, border);
         field = new VmComboBox(m_panel, fieldId, wxString(), wxDefaultPosition, wxDefaultSize,
                                wxArrayString(), wxCB_DROPDOWN, wxDefaultValidator, "comboBox");
         grid->Add(field, 0, wxEXPAND | wxTOP | wxLEFT | wxRIGHT, border);
@@ -274,11 +276,17 @@ void jxFrame::CreateControls()
         const wxSize best = button->GetBestSize();
         button->SetMinSize(wxSize(std::max(buttonSize.x, best.x), std::max(buttonSize.y, best.y)));
         grid->Add(button, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP | wxRIGHT, border);
+        // A screen reader reads the field by its label, and the "..." button by the window it opens.
+        NameAfterLabel(field, labelText);
+        SetAccessibleName(button, buttonName);
     };
-    addRow(_("&Search for:"), ID_SEARCH_FIELD, ID_SEARCH_BROWSE, m_searchField, m_searchButton);
-    addRow(_("&Replace with:"), ID_REPLACE_FIELD, ID_REPLACE_BROWSE, m_replaceField, m_replaceButton);
-    addRow(_("File &Mask:"), ID_MASK_FIELD, ID_MASK_BROWSE, m_maskField, m_maskButton);
-    addRow(_("&Path:"), ID_PATH_FIELD, ID_PATH_BROWSE, m_pathField, m_pathButton);
+    addRow(_("&Search for:"), ID_SEARCH_FIELD, ID_SEARCH_BROWSE, m_searchField, m_searchButton,
+           _("Multiple Lines"));
+    addRow(_("&Replace with:"), ID_REPLACE_FIELD, ID_REPLACE_BROWSE, m_replaceField, m_replaceButton,
+           _("Replace Block"));
+    addRow(_("File &Mask:"), ID_MASK_FIELD, ID_MASK_BROWSE, m_maskField, m_maskButton,
+           _("Include/Exclude Files and Directories"));
+    addRow(_("&Path:"), ID_PATH_FIELD, ID_PATH_BROWSE, m_pathField, m_pathButton, _("Select Directory"));
     grid->AddGrowableRow(0, 0);
     grid->AddGrowableCol(1, 0);
 
@@ -322,6 +330,8 @@ void jxFrame::CreateControls()
     if (m_favoritesMenu)
         BuildFavoritesMenu(m_favoritesMenu, GetFavoritesPattern());
 
+    InitFocusReturn();
+
     // Only accelerators reach these two: no menu item shows them.
     AcceleratorEntryArray accelerators;
     accelerators.Add(wxAcceleratorEntry(wxACCEL_CTRL | wxACCEL_ALT, 'F', wxID_VIEW_DETAILS));
@@ -331,6 +341,8 @@ void jxFrame::CreateControls()
 
 jxFrame::~jxFrame()
 {
+    if (m_modalFocus)
+        m_modalFocus->Unregister();
     m_runEventTimer.Stop();
     // A window destroyed while its worker runs (a close that could not wait) stops the worker and
     // waits for it: the worker reads the window's members to its last statement.
@@ -454,6 +466,10 @@ void jxFrame::AfterRun()
 {
     if (IsRunActive())
         return;
+    if (m_focusListAfterRun) {
+        m_focusListAfterRun = false;
+        ReturnFocusTo(m_results);
+    }
     // A command line's quit waits for the whole run: a close during a run would stop it.
     if (m_quitAfterRun) {
         m_quitAfterRun = false;

@@ -14,12 +14,14 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <wx/bmpbndl.h>
 #include <wx/frame.h>
 #include <wx/thread.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include "app/FileListBuilder.h"
 #include "app/FrameRunInterfaces.h"
@@ -36,8 +38,11 @@
 
 struct CStartCommand;
 class SearchList;
+class ModalFocusReturn;
 class VmComboBox;
+class wxActivateEvent;
 class wxButton;
+class wxChildFocusEvent;
 class wxContextMenuEvent;
 class wxDropFilesEvent;
 class wxGauge;
@@ -203,6 +208,8 @@ public:
     CSearchOptions m_options;
     CStringPair m_ownPair;
     CStringPairArray m_pairList;
+    // The list began as the string-pair list file's: an empty list then means the user emptied it.
+    bool m_pairListFromFile = false;
     bool m_quietMode;
     bool m_cacheFileList;
     bool m_oneInstance;
@@ -310,6 +317,9 @@ protected:
     void OnCharHook(wxKeyEvent& event);
     void OnMenuOpen(wxMenuEvent& event);
     void OnMenuClose(wxMenuEvent& event);
+    // ---- the keyboard focus (JxFrameFocus.cpp)
+    void OnChildFocus(wxChildFocusEvent& event);
+    void OnActivateFocus(wxActivateEvent& event);
     void OnSearchSelected(wxCommandEvent& event);
     void OnReplaceSelected(wxCommandEvent& event);
     void OnSwapStrings(wxCommandEvent& event);
@@ -395,6 +405,10 @@ private:
     void FinishWorkerRun();
     void AfterRun();
     void SetRunTool(int id, bool stop);
+    // Every dialog gives the focus back to the control that had it; the window, activated again with
+    // no control focused, gives it to the control that had it last, or to the results list.
+    void InitFocusReturn();
+    void ReturnFocus();
 
     CFileListBuilder m_builder;
     CFrameRunInterfaces m_runInterfaces;
@@ -422,6 +436,10 @@ private:
     // The command line's quiet switch: nobody is there to answer a question or read a box.
     bool m_unattended = false;
     std::vector<wxString> m_startRows;
+    // A run started from the keyboard leaves the keys with its rows once it has ended.
+    bool m_focusListAfterRun = false;
+    wxWeakRef<wxWindow> m_lastFocus;
+    std::unique_ptr<ModalFocusReturn> m_modalFocus;
     int64_t m_lastYieldMs = 0;
 
     // What the worker reads, set on this thread before it starts.

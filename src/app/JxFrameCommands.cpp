@@ -16,6 +16,7 @@
 #include "dialogs/IncludeExcludeDlg.h"
 #include "dialogs/MultipleLines.h"
 #include "dialogs/ScriptDlg.h"
+#include "filemodel/MaskList.h"
 
 namespace {
 
@@ -81,10 +82,11 @@ void jxFrame::OnDropFiles(wxDropFilesEvent& event)
         m_maskText = "*";
     } else {
         m_pathText = wxFileName(files[0]).GetPath();
+        // Each name quoted, so a name holding ";", "*" or "?" selects that file and no other.
         for (int i = 0; i < count; ++i) {
             if (i > 0)
                 m_maskText += ";";
-            m_maskText += wxFileName(files[i]).GetFullName();
+            m_maskText += QuoteMaskName(wxFileName(files[i]).GetFullName());
         }
     }
     if (m_pathField)

@@ -17,7 +17,6 @@
 #include "app/VmComboBox.h"
 #include "options/OptionsSheet.h"
 #include "platform/Associations.h"
-#include "platform/ProgramDir.h"
 #include "run/ExpandLocalDrives.h"
 #include "run/ScriptFile.h"
 
@@ -83,7 +82,7 @@ void jxFrame::LoadSettings()
     m_archiveMasks = read.Text("ZIP Masks");
     m_binaryEditor = BinaryEditorCommand(read.Text("Binary Editor"));
     // The desktop's PDF program, when it has one, is the one the user expects to see.
-    m_pdfViewer = PdfViewerCommand(read.Text("PDF Viewer"), GetAssociatedExecutable(".pdf"));
+    m_pdfViewer = PdfViewerCommand(read.Text("PDF Viewer"), GetAssociatedProgram(".pdf"));
     m_favoritesFolder = read.Text("Favorites Path");
     if (m_favoritesFolder.empty())
         m_favoritesFolder = DefaultFavoritesFolder();
@@ -121,12 +120,12 @@ void jxFrame::ApplyStartJob()
         m_maskField->GetCount() == 0 && m_pathField->GetCount() == 0) {
         m_searchText = "Search";
         m_maskText = "*.txt;*.hlp";
-        m_pathText = GetProgramDir();
+        m_pathText = FirstStartFolder();
         m_searchField->SetValue(m_searchText);
         m_maskField->SetValue(m_maskText);
         m_pathField->SetValue(m_pathText);
     }
-    LoadStringPairList(m_pairList);
+    m_pairListFromFile = LoadStringPairList(m_pairList);
 }
 
 void jxFrame::ApplyStartCommand(const CStartCommand& command)
@@ -201,8 +200,9 @@ void jxFrame::SaveSettings()
         m_options.TransferConfig(config, true);
         m_ownPair.TransferConfig(config, true);
     }
-    // An empty list leaves the file of an earlier session as it is.
-    if (!m_pairList.empty())
+    // An empty list read from the file was emptied here, and is written so that the pairs do not come
+    // back; a list that never came from the file (a start with a command line) leaves the file alone.
+    if (!m_pairList.empty() || m_pairListFromFile)
         SaveStringPairList(m_pairList);
     m_pairList.clear();
 }

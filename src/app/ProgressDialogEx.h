@@ -1,6 +1,7 @@
 // The progress dialog of long operations: it remembers its position under its title, forwards at
 // most one update every 500 ms (a caller reporting every file would otherwise spend its time
-// repainting), and registers a press of Cancel at once rather than at the button's release.
+// repainting), and registers a press of Cancel at once rather than at the button's release. The windows
+// it disables while it is up get their focused control back once it has gone.
 #pragma once
 
 #include <wx/progdlg.h> // the wxPD_* style flags and wxGenericProgressDialog
@@ -8,7 +9,12 @@
 #include <cstdint>
 #include <functional>
 
-class wxProgressDialogEx : public wxGenericProgressDialog {
+#include "app/FocusReturn.h"
+
+// The focus is noted before the toolkit's dialog disables the other windows (which takes it away) and
+// given back after the dialog has enabled them again: the note is the first base, made first and gone
+// last.
+class wxProgressDialogEx : private ScopedFocusReturn, public wxGenericProgressDialog {
 public:
     // Milliseconds from any fixed start; only differences are used.
     using Clock = std::function<int64_t()>;

@@ -48,8 +48,8 @@ void SearchList::DrawItem(wxDC& dc, int64_t row, int, int x, int y, bool selecte
     // System colours are cached by the toolkit, so asking the scheme for each row costs little.
     const CColorScheme& scheme = ColorScheme();
     const wxColour text = scheme.GetTextColour(selected);
-    const wxColour& hit = selected ? scheme.GetSelectedFoundColour() : scheme.GetFoundTextColour();
-    const wxColour& file = scheme.GetFileColour();
+    const wxColour hit = scheme.GetRowFoundColour(selected);
+    const wxColour file = scheme.GetRowFileColour(selected);
     int x0 = x + 1;
     for (const SearchListText::DrawSegment& segment : SearchListText::SplitForDrawing(GetRowText(row))) {
         x0 += segment.gap;

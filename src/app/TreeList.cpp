@@ -13,6 +13,7 @@
 #include <wx/renderer.h>
 #include <wx/settings.h>
 
+#include "app/Accessible.h"
 #include "app/ColorScheme.h"
 #include "app/ControlPrintout.h"
 #include "app/ListContextMenu.h"
@@ -78,6 +79,11 @@ wxEND_EVENT_TABLE()
     MeasureFont();
     InitListPageSetup(m_pageSetupData, m_printData);
     UpdateGeometry();
+    // A screen reader reads the row the user is on; the rows are drawn, so GTK knows nothing of them.
+    FollowCurrentRow(this, [this] {
+        const int64_t row = GetCurrentRow();
+        return row >= 0 ? GetItemText(row, 0) : GetColumnTitle(0);
+    });
 }
 
 TreeList::~TreeList()
@@ -765,8 +771,10 @@ void TreeList::OnChar(wxKeyEvent& event)
             navigation.SetFromTab(true);
             navigation.SetCurrentFocus(this);
             navigation.SetEventObject(this);
-            parent->GetEventHandler()->ProcessEvent(navigation);
+            if (parent->GetEventHandler()->ProcessEvent(navigation))
+                return;
         }
+        event.Skip();
         return;
     }
     TreeListKey key;

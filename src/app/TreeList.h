@@ -72,6 +72,9 @@ public:
     // ---- current row, selection, expansion
     // For a shown row: current, and scrolled to the top unless it is on the page.
     void SetCurrentRow(int64_t row);
+    // Puts the current row back to row (none for -1) without scrolling, after rows were inserted that
+    // need not take it along.
+    void RestoreCurrentRow(int64_t row) { m_model.SetCurrent(row); }
     // Each toggle tells the parents with a list-box selection event carrying the list's id.
     void ToggleSelection(int64_t row, bool exclusive);
     void SelectRange(int64_t first, int64_t last, bool value);

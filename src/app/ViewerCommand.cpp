@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <utility>
 
+#include <wx/intl.h>
 #include <wx/log.h>
 
 #include "filemodel/ArchiveData.h"
@@ -114,13 +115,41 @@ wxString ExtractMemberCopy(const wxString& archivePath, const wxString& memberNa
     return ExtractArchiveMember(archivePath, memberName, target) ? target : wxString();
 }
 
+bool EndedWithoutShowing(const ProgramEnd& end)
+{
+    return end.Failed() && end.running < kRefusalWindow;
+}
+
+wxString EndedWithoutShowingMessage(const std::vector<wxString>& argv, const ProgramEnd& end,
+                                    const wxString& advice)
+{
+    wxString command;
+    for (const wxString& argument : argv) {
+        if (!command.empty())
+            command += ' ';
+        command += argument;
+    }
+    wxString text = end.signal != 0
+                        ? wxString::Format(_("The program was ended by signal %d right after it was "
+                                             "started, and showed nothing:\n %s"),
+                                           end.signal, command)
+                        : wxString::Format(_("The program ended with exit status %d right after it was "
+                                             "started, and showed nothing:\n %s"),
+                                           end.exitStatus, command);
+    if (!advice.empty())
+        text += "\n" + advice;
+    return text;
+}
+
 ViewerLauncher DesktopViewerLauncher()
 {
     ViewerLauncher launcher;
-    launcher.startProgram = [](const std::vector<wxString>& argv, wxString* reason) {
-        return StartProgram(argv, reason);
+    launcher.startProgram = [](const std::vector<wxString>& argv, wxString* reason, ProgramEndHandler onEnd) {
+        return StartProgram(argv, reason, std::move(onEnd));
     };
-    launcher.openAssociated = [](const wxString& path) { return OpenWithDefaultApplication(path); };
+    launcher.openAssociated = [](const wxString& path, wxString* reason, ProgramEndHandler onEnd) {
+        return OpenWithDefaultApplication(path, reason, std::move(onEnd));
+    };
     launcher.associatedProgram = [](const wxString& extension) { return GetAssociatedExecutable(extension); };
     launcher.showInFileManager = [](const wxString& path) { return ShowInFileManager(path); };
     return launcher;

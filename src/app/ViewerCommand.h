@@ -3,6 +3,7 @@
 // name a member is extracted under, and the one way out to other programs, which tests replace.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -58,12 +59,27 @@ wxString ViewerCopyFolder();
 // copy's path, or "" when the name is refused or the extraction failed.
 wxString ExtractMemberCopy(const wxString& archivePath, const wxString& memberName, const wxString& folder);
 
+// How long after its start a program that ends with a failure is taken to have refused the file
+// (rather than to have been closed by the user with a status of its own).
+constexpr std::chrono::seconds kRefusalWindow{5};
+
+// Whether a started program's end means that it showed nothing: a failure status or a signal within
+// kRefusalWindow of its start.
+bool EndedWithoutShowing(const ProgramEnd& end);
+
+// The message for such an end: the program and its arguments (argv), how it ended, and advice, a
+// line that names the setting to change (none when advice is empty).
+wxString EndedWithoutShowingMessage(const std::vector<wxString>& argv, const ProgramEnd& end,
+                                    const wxString& advice);
+
 // Everything the viewer commands start or ask the desktop for goes through these.
 struct ViewerLauncher {
     // Starts argv[0] with the other arguments; false with reason set when it could not be started.
-    std::function<bool(const std::vector<wxString>& argv, wxString* reason)> startProgram;
-    // Opens a file with the program the desktop associates with it.
-    std::function<bool(const wxString& path)> openAssociated;
+    // onEnd (when set) hears how a started program ended.
+    std::function<bool(const std::vector<wxString>& argv, wxString* reason, ProgramEndHandler onEnd)>
+        startProgram;
+    // Opens a file with the program the desktop associates with it, as startProgram does.
+    std::function<bool(const wxString& path, wxString* reason, ProgramEndHandler onEnd)> openAssociated;
     // The program associated with an extension ("" for none).
     std::function<wxString(const wxString& extension)> associatedProgram;
     // Shows a file in the file manager.

@@ -6,6 +6,7 @@
 #include <wx/menu.h>
 #include <wx/utils.h>
 
+#include "app/Accessible.h"
 #include "app/ControlPrintout.h"
 #include "app/ListContextMenu.h"
 #include "app/TreeListFind.h"
@@ -63,6 +64,8 @@ bool CVmListView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     if (!wxListView::Create(parent, id, pos, size, style, validator, name))
         return false;
     Init();
+    // A screen reader reads the item the user is on; the generic list draws its rows itself.
+    FollowCurrentItem(this);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <wx/menu.h>
 #include <wx/settings.h>
 
+#include "app/ColorScheme.h"
 #include "app/TextFold.h"
 
 namespace {
@@ -68,11 +69,32 @@ void VmStc::Init()
 
 void VmStc::SetupHitIndicator()
 {
+    ApplyThemeColours();
     SetMarginType(kHitMargin, wxSTC_MARGIN_SYMBOL);
     SetMarginWidth(kHitMargin, kHitMarginWidth);
     SetMarginMask(kHitMargin, 1 << kHitMarker);
     MarkerDefine(kHitMarker, wxSTC_MARK_CIRCLE);
     MarkerSetBackground(kHitMarker, wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
+}
+
+void VmStc::ApplyThemeColours()
+{
+    const CColorScheme& scheme = ColorScheme();
+    const wxColour text = scheme.GetTextColour(false);
+    const wxColour window = scheme.GetWindowColour(false);
+    // Without a lexer every character is in style 0; the default style is what clearing copies.
+    for (const int style : {int(wxSTC_STYLE_DEFAULT), 0}) {
+        StyleSetForeground(style, text);
+        StyleSetBackground(style, window);
+    }
+    const bool system = scheme.UseSystemColours();
+    StyleSetForeground(wxSTC_STYLE_LINENUMBER, system ? wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT)
+                                                      : scheme.GetButtonTextColour());
+    StyleSetBackground(wxSTC_STYLE_LINENUMBER,
+                       system ? wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE) : scheme.GetButtonColour());
+    SetCaretForeground(text);
+    SetSelForeground(true, scheme.GetTextColour(true));
+    SetSelBackground(true, scheme.GetWindowColour(true));
 }
 
 bool VmStc::BuildContextMenu(wxMenu& menu)
@@ -194,8 +216,9 @@ bool VmStc::DoFind(wxFindDialogEvent& event)
     if (!match.Found())
         return false;
     const int found = int(match.start);
+    // The focus stays where the search came from: taken from the find box, the next keys meant for the
+    // box would overwrite the found text. The selection shows without it.
     GotoPos(found);
-    SetFocus();
     SetSelection(found, int(match.end));
     SearchAnchor();
     return true;

@@ -22,6 +22,10 @@ public:
     // Margin 1 becomes a 16-pixel symbol margin showing only marker 4, a circle in the system highlight
     // colour; the owner adds marker 4 to the lines it wants marked.
     void SetupHitIndicator();
+    // The text, caret, selection and line numbers in the colours of the scheme's rows (the theme's, with
+    // "Use Windows Colors"): the control's own black on white is unreadable beside a dark theme. Runs
+    // at creation and again from SetupHitIndicator, since clearing the styles resets the line numbers.
+    void ApplyThemeColours();
 
     // Appends undo, redo, cut, copy, paste, delete, select all and find, each enabled by the control's
     // state (read-only, selection, undo and redo, what can be pasted).

@@ -1,5 +1,6 @@
 #include "dialogs/FileOperations.h"
 
+#include "app/Accessible.h"
 #include "app/VmListView.h"
 #include "app/WindowUtils.h"
 #include "art/Art.h"
@@ -86,9 +87,10 @@ void FileOperations::CreateControls()
         auto* radio = new wxRadioButton(this, id, wxString(), wxDefaultPosition, wxDefaultSize, style,
                                         wxDefaultValidator, "radioButton");
         radios->Add(radio, 0, wxALIGN_CENTER_VERTICAL | wxALL, five);
-        radios->Add(
-            new wxStaticText(this, wxID_STATIC, label, wxDefaultPosition, wxDefaultSize, 0, "staticText"), 0,
-            wxALIGN_CENTER_VERTICAL | wxRIGHT | wxTOP | wxBOTTOM, three);
+        auto* text =
+            new wxStaticText(this, wxID_STATIC, label, wxDefaultPosition, wxDefaultSize, 0, "staticText");
+        radios->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | wxTOP | wxBOTTOM, three);
+        NameAfterLabel(radio, text);
         return radio;
     };
     m_copyButton = addRadio(kCopyId, _("Copy to:"), wxRB_GROUP);

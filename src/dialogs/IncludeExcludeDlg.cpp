@@ -1,5 +1,6 @@
 #include "dialogs/IncludeExcludeDlg.h"
 
+#include "app/Accessible.h"
 #include "art/Art.h"
 #include "dialogs/IncludeExcludeMaskDlg.h"
 #include "dialogs/MaskText.h"
@@ -50,6 +51,7 @@ void IncludeExcludeDlg::CreateControls()
                             ConvertDialogToPixels(wxSize(200, 100)), wxLC_REPORT | wxLC_SINGLE_SEL,
                             wxDefaultValidator, "listCtrl");
     m_list->InsertColumn(0, _("Include/Exclude Masks"), wxLIST_FORMAT_LEFT, 400);
+    FollowCurrentItem(m_list);
     top->Add(m_list, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 5);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -76,6 +78,7 @@ void IncludeExcludeDlg::CreateControls()
                                           wxDefaultSize, wxBU_AUTODRAW, wxDefaultValidator, "button");
         button->SetHelpText(entry.label);
         button->SetToolTip(entry.label);
+        NameAfterToolTip(button);
         row->Add(button, 0, wxALIGN_CENTER_VERTICAL | entry.sides, 5);
         if (entry.member)
             *entry.member = button;

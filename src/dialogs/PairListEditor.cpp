@@ -1,5 +1,6 @@
 #include "dialogs/PairListEditor.h"
 
+#include "app/Accessible.h"
 #include "app/VmCheckList.h"
 #include "art/Art.h"
 #include "dialogs/StringPairsDlg.h"
@@ -177,6 +178,7 @@ void PairListEditor::Create(wxWindow* parent, VmCheckList* list, wxSizer* row, b
                                           wxDefaultSize, wxBU_AUTODRAW, wxDefaultValidator, "button");
         const wxString name = wxGetTranslation(info.name);
         button->SetToolTip(name);
+        NameAfterToolTip(button);
         if (buttonHelp && i < kHelpButtons)
             button->SetHelpText(name);
         // A wider gap before Make First parts the row into the list's operations and the moves.

@@ -14,13 +14,15 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
-#include "art/Art.h"
+#include "app/Accessible.h"
 #include "app/ViewerCommand.h"
 #include "app/VmStc.h"
+#include "art/Art.h"
 #include "dialogs/IncLineEndingsDlg.h"
 #include "dialogs/ViewContextOptionsDlg.h"
 #include "filemodel/ArchiveData.h"
 #include "filemodel/TextForm.h"
+#include "platform/CreateParentDirectories.h"
 #include "platform/FileInfo.h"
 #include "platform/TempDir.h"
 
@@ -125,6 +127,7 @@ void ViewContextDlg::CreateControls()
         auto* button = new wxBitmapButton(this, id, GetBitmapResource(picture), wxDefaultPosition,
                                           wxDefaultSize, wxBU_AUTODRAW, wxDefaultValidator, "button");
         button->SetToolTip(tip);
+        NameAfterToolTip(button);
         row->Add(button, 0, wxALIGN_CENTRE_HORIZONTAL | wxALIGN_CENTRE_VERTICAL | sides, 5);
         return button;
     };
@@ -289,6 +292,9 @@ void ViewContextDlg::ShowFile(uint64_t line)
         m_archivePath = m_filePath.Left(separator);
         m_memberName = m_filePath.Mid(separator + 3);
         const wxString folder = m_extractionFolder.empty() ? PrivateExtractionFolder() : m_extractionFolder;
+        // A chosen "Unzip Dir" that is not there yet is made, as a run makes it.
+        if (!m_extractionFolder.empty() && !wxFileName::DirExists(folder))
+            CreateParentDirectories(folder + "/");
         const wxString copy = ExtractMemberCopy(m_archivePath, m_memberName, folder);
         if (copy.empty()) {
             // Nothing of this member is shown, so nothing can be written back into the archive.

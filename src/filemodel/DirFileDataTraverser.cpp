@@ -371,7 +371,7 @@ bool CDirFileDataTraverser::IsPruned(const wxString& dirPath) const
         if (dirMask.empty())
             return false;
         const wxString& fileMask = fileMasks[k];
-        const bool anyLevel = levelFlags[k] != 0;
+        const bool anyLevel = (levelFlags[k] & kMaskAnyLevel) != 0;
         if (fileMask.empty() || fileMask[0] != wxT('~')) {
             if (anyLevel || FolderMaskMayMatchWithin(dirMask, folder))
                 return false;

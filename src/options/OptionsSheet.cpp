@@ -23,6 +23,7 @@
 #include <wx/valgen.h>
 #include <wx/valtext.h>
 
+#include "app/Accessible.h"
 #include "app/ColorScheme.h"
 #include "art/Art.h"
 #include "options/FilterPage.h"
@@ -137,7 +138,9 @@ wxEND_EVENT_TABLE()
     {
         auto* radio = new wxRadioButton(parent, id, wxString(), wxDefaultPosition, wxDefaultSize, style);
         grid->Add(radio, 0, wxALIGN_CENTER_VERTICAL);
-        grid->Add(new wxStaticText(parent, wxID_STATIC, text), 0, wxALIGN_CENTER_VERTICAL);
+        auto* label = new wxStaticText(parent, wxID_STATIC, text);
+        grid->Add(label, 0, wxALIGN_CENTER_VERTICAL);
+        NameAfterLabel(radio, label);
         return radio;
     }
 

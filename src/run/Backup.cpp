@@ -116,60 +116,118 @@ wxString CRunReporter::BackupTargetOf(const wxString& relativePath) const
     return m_backupFolder + relative;
 }
 
+wxString CRunReporter::UndoFolder() const
+{
+    // The script lives in the folder itself, whatever "Path%d" folder the backups go to.
+    wxFileName folder = wxFileName::DirName(m_options->backupFolder);
+    folder.MakeAbsolute();
+    return folder.GetPath();
+}
+
+bool CRunReporter::TargetFree(const std::string& target) const
+{
+    // The undo script is the record of the backups: a path it names may be the only copy of a
+    // file as it was, and a script that is not read names everything.
+    if (m_undo.Names(target))
+        return false;
+    struct stat st;
+    return m_undo.GetFound() != CUndoScript::Found::Foreign || ::lstat(target.c_str(), &st) != 0;
+}
+
 bool CRunReporter::BackupFile(const CFileData* file, const wxString& tempPath)
 {
     if (!file || !m_options) return false;
     wxLogNull quiet;  // failures are reported by the run
     const wxString archive = file->GetArchivePath();
-    const bool member = !archive.empty();
-    const bool toBackupDir = m_options->writeToBackupFolder;
-    bool newArchive = false;
-    if (member) {
-        newArchive = archive != m_lastBackedUpArchive;
-        // A member's archive is backed up whole, once; with "Write to Backup Dir" the members go
-        // into the rewritten archive after the last one.
-        if (!newArchive) return true;
-        m_lastBackedUpArchive = archive;
-    }
+    if (archive.empty())
+        return MakeBackup(file, tempPath);
+    // A member's archive is backed up whole, once; with "Write to Backup Dir" the members go
+    // into the rewritten archive after the last one. The later members share the first one's
+    // outcome: none of them may change an archive that has no backup.
+    if (archive == m_lastBackedUpArchive)
+        return m_lastArchiveBackedUp;
+    m_lastBackedUpArchive = archive;
+    m_lastArchiveBackedUp = MakeBackup(file, tempPath);
+    return m_lastArchiveBackedUp;
+}
+
+bool CRunReporter::MakeBackup(const CFileData* file, const wxString& tempPath)
+{
+    const bool member = !file->GetArchivePath().empty();
     const wxString target = BackupTargetOf(file->GetRelativePath());
     if (target.empty()) return false;
     // A second file of this run for the same target would overwrite the first one's backup,
     // and the undo script would then restore the wrong content.
-    const std::string targetBytes = PathToBytes(target);
-    if (targetBytes.empty() || m_backupTargets.count(targetBytes)) return false;
-
-    if (!CreateParentDirectories(target)) return false;
-    ClearSpecialAttributes(target);
+    const std::string targetBytes = PathToBytes(target), fileBytes = PathToBytes(file->GetFullPath());
+    if (targetBytes.empty() || fileBytes.empty() || m_backupTargets.count(targetBytes))
+        return false;
 
     FileInfo original;
     if (!GetFileInfo(file->GetFullPath(), original)) return false;
-    if (!toBackupDir) {
-        if (!CopyFileWhole(file->GetFullPath(), target, original.mode, &original.writeTime)) return false;
+    if (!m_undo.IsLoaded())
+        m_undo.Load(UndoFolder());
+
+    if (!m_options->writeToBackupFolder) {
+        // An earlier run into this folder kept the file as it was before any of them: that copy
+        // stays the one the script restores.
+        if (m_undo.LiveBackupOf(fileBytes, original.dev, original.ino)) {
+            m_undoUsed = true;
+            return true;
+        }
+        const bool lineThere = m_undo.HasLine(targetBytes, fileBytes);
+        if (!lineThere && !TargetFree(targetBytes))
+            return false;
+        if (!CreateParentDirectories(target))
+            return false;
+        ClearSpecialAttributes(target);
+        // The line goes first: a backup the script does not name could be taken for a free
+        // target by the next run.
+        if (!lineThere && !AddUndoLine(target, file->GetFullPath()))
+            return false;
+        if (!CopyFileWhole(file->GetFullPath(), target, original.mode, &original.writeTime)) {
+            if (!lineThere)
+                m_undo.WithdrawLine();
+            return false;
+        }
         m_backupTargets.insert(targetBytes);
-        AddUndoLine(target, file->GetFullPath());
+        m_undoUsed = true;
         return true;
     }
+
+    // The changed copy goes where no backup stands; a member's rewritten archive is written
+    // there after its last member.
+    const bool lineThere = member && m_undo.HasLine(fileBytes, targetBytes);
+    if (!lineThere && !TargetFree(targetBytes))
+        return false;
+    if (!CreateParentDirectories(target))
+        return false;
+    ClearSpecialAttributes(target);
     if (!member) {
         const timespec* keep = m_options->keepFileTime && file->lastWriteStamp ? &*file->lastWriteStamp : nullptr;
         if (!CopyFileWhole(tempPath, target, original.mode, keep)) return false;
+    } else if (!lineThere && !AddUndoLine(file->GetFullPath(), target)) {
+        return false;
     }
     m_backupTargets.insert(targetBytes);
-    if (newArchive) AddUndoLine(archive, target);
     return true;
 }
 
-void CRunReporter::AddUndoLine(const wxString& first, const wxString& second)
+bool CRunReporter::AddUndoLine(const wxString& first, const wxString& second)
 {
-    if (!m_options || m_options->backupFolder.empty()) return;
-    bool ok = true;
-    if (!m_undo.IsOpen()) {
-        wxFileName folder = wxFileName::DirName(m_options->backupFolder);
-        folder.MakeAbsolute();
-        ok = m_undo.Open(folder.GetPath());
-    }
-    ok = ok && m_undo.AddLine(first, second);
-    if (!ok && !m_undoFailureReported) {
+    if (!m_options || m_options->backupFolder.empty())
+        return false;
+    if (!m_undo.IsLoaded())
+        m_undo.Load(UndoFolder());
+    if (m_undo.AddLine(first, second))
+        return true;
+    if (!m_undoFailureReported) {
         m_undoFailureReported = true;
         AddProblem(_("Error writing undo file"), 0, nullptr);
     }
+    return false;
+}
+
+wxString CRunReporter::GetUndoScriptOfRun() const
+{
+    return m_undoUsed && !m_undoFailureReported ? m_undo.GetPath() : wxString();
 }

@@ -152,7 +152,7 @@ void CRunReporter::End()
     // The last merged row still belongs to the run, so it goes out before the run's end.
     FlushHitLine();
     ReleaseRows();
-    if (m_undo.IsOpen() && !m_undo.Close() && !m_undoFailureReported)
+    if (!m_undo.Close() && !m_undoFailureReported)
         AddProblem(_("Error writing undo file"), 0, nullptr);
     if (m_threaded) {
         QueueEvent(ID_THREAD_STATE, -2, wxString());
@@ -163,6 +163,7 @@ void CRunReporter::End()
     m_progressOpen = false;
     m_outputFile.reset();
     m_undoFailureReported = false;
+    m_undoUsed = false;
     CloseArchiveStream();
     m_archiveMembers.Clear();
     m_currentArchivePath.clear();
@@ -170,6 +171,7 @@ void CRunReporter::End()
     m_lastMemberDone = nullptr;
     m_backupFolder.clear();
     m_lastBackedUpArchive.clear();
+    m_lastArchiveBackedUp = false;
     m_backupTargets.clear();
     m_mergedHits = 0;
     m_pendingLineOffset = 0;
@@ -592,8 +594,35 @@ void CRunReporter::FlushHitLine()
     m_pendingRecord.Reset();
 }
 
-void CRunReporter::AddMessage(const wxString& text, int level, const CFileData* file)
+wxString OneRowMessage(const wxString& text)
 {
+    if (text.find_first_of("\r\n") == wxString::npos)
+        return text;
+    wxString row;
+    row.reserve(text.length());
+    bool broken = false; // a line break since the last character kept
+    for (const wxUniChar c : text) {
+        if (c == '\r' || c == '\n') {
+            broken = true;
+            while (row.EndsWith(" ") || row.EndsWith("\t"))
+                row.RemoveLast();
+            continue;
+        }
+        if (broken && (c == ' ' || c == '\t'))
+            continue;
+        if (broken && !row.empty())
+            row += ' ';
+        broken = false;
+        row += c;
+    }
+    return row;
+}
+
+void CRunReporter::AddMessage(const wxString& message, int level, const CFileData* file)
+{
+    // "Error opening " and its file's name come as two lines: a row of their own for the name
+    // would read as a row of its own in the results, the output file and a copy of them.
+    const wxString text = OneRowMessage(message);
     if (level > 0 && m_hold.IsEarlierFile(file)) {
         AddEarlierFileMessage(text, level, file);
         return;

@@ -26,6 +26,10 @@ class IRunProgress;
 class IRunPrompts;
 class JxGuiInterface;
 
+// A message as one row of the results and one line of the output file: each line break, with the
+// blanks around it, becomes one blank, and none is left at either end.
+wxString OneRowMessage(const wxString& text);
+
 // The sink of a run: rows to the window (directly, or as thread events from the worker), the
 // same rows to the output file, progress, and hits merged per line. The main window owns one
 // and wires it once; it serves every run.
@@ -108,9 +112,15 @@ public:
     void SetCurrentDirectory(const wxString& root);
     // The file's backup (a member's: its whole archive, once per run); with "Write to Backup
     // Dir" the changed text from tempPath goes there instead (a member's goes in with its
-    // archive, written after the archive's last member). False when it could not be made.
+    // archive, written after the archive's last member). False when it could not be made. A
+    // backup or undo line an earlier run left is never overwritten: a file it already backed
+    // up keeps that backup, and a target the undo script names is refused.
     bool BackupFile(const CFileData* file, const wxString& tempPath);
-    void AddUndoLine(const wxString& first, const wxString& second);
+    // False when the line could not be written (reported once per run).
+    bool AddUndoLine(const wxString& first, const wxString& second);
+    // The undo script that restores this run's backups; empty when the run made none or the
+    // script could not be written.
+    wxString GetUndoScriptOfRun() const;
     const wxString& GetBackupFolder() const { return m_backupFolder; }
 
     // "Page Prefix", "Line Prefix" or "Binary Prefix" formatted for the hit.
@@ -141,6 +151,10 @@ private:
     // The hit's prefix; valid until the next call.
     const std::wstring& PrefixText(const CHitLocation& location) const;
     wxString BackupTargetOf(const wxString& relativePath) const;
+    bool MakeBackup(const CFileData* file, const wxString& tempPath);
+    // Whether a copy may be written at target without overwriting what the undo script needs.
+    bool TargetFree(const std::string& target) const;
+    wxString UndoFolder() const;
     void CloseArchiveStream();
 
     std::unique_ptr<CEncodedFileWriter> m_outputFile;
@@ -210,7 +224,9 @@ private:
     uint32_t m_pathNumber = 0;
     wxString m_backupFolder;
     wxString m_lastBackedUpArchive;
+    bool m_lastArchiveBackedUp = false;
     std::set<std::string> m_backupTargets;  // written in this run: two files never share one
     CUndoScript m_undo;
     bool m_undoFailureReported = false;
+    bool m_undoUsed = false; // a backup of this run is restored by the script
 };

@@ -177,6 +177,10 @@ void CSearchReplaceRun::Run(bool replace)
         text.Replace("<NUMREPLACED>", wxString::Format("%ld", long(m_totalReplacements)));
         text.Replace("<NUMFILES>", wxString::Format("%ld", long(m_filesReplaced)));
         ReportMessage(text);
+        // Named where the user looks after a replace; the status bar keeps the count.
+        const wxString undo = m_reporter ? m_reporter->GetUndoScriptOfRun() : wxString();
+        if (!undo.empty())
+            m_reporter->AddMessage(wxString::Format(_("Undo script: %s"), undo), 0, nullptr);
     }
     if (m_pairs.size() > 1 && options.showStatistics) {
         for (CStringPair* pair : m_pairs) {

@@ -67,7 +67,7 @@ private:
     // Opens the commit of the file's new content and copies it there from the pass file; false
     // (reported) when that failed.
     bool WriteNewContent(CFileData* file, SafeReplace& out);
-    void ReportCommitError(int error, const wxString& kept);
+    void ReportCommitError(int error, bool incomplete);
     // The file's new content is in place and durable: its size, counts and time stamp row.
     void CompleteCommit(CFileData* file, const SafeReplace& out, int64_t bytesRemoved, int64_t replacements);
     // Whether a commit may wait in the batch: no question can be asked before the batch is

@@ -1,6 +1,7 @@
 // The colour scheme: defaults, the stored form and its round trip, what applying it colours and what
 // it leaves alone, the colour lookups of the lists, and that it is made only after the toolkit.
 #include "app/ColorScheme.h"
+#include "app/ColourContrast.h"
 #include "support/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +208,50 @@ TEST(ColorScheme, ApplyToDialogSetsSystemColoursAndSkipsToolsAndBitmapButtons)
     scheme.ApplyToWindow(text);
     EXPECT_EQ(text->GetBackgroundColour(), scheme.GetWindowColourSetting());
     dlg->Destroy();
+}
+
+TEST(ColorScheme, DefaultRowColoursKeepTheirContrastAndChosenOnesStayAsChosen)
+{
+    const wxColour dark(0x2d, 0x2d, 0x2d), light(0xee, 0xee, 0xec), white(255, 255, 255), black(0, 0, 0);
+    const wxColour darkSelection(0x15, 0x53, 0x9e), lightSelection(0x35, 0x84, 0xe4);
+    struct Case {
+        const char* what;
+        wxColour window, text, selection, selectedText;
+    } cases[] = {
+        {"a light theme", white, black, lightSelection, white},
+        {"a dark theme", dark, light, darkSelection, white},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CColorScheme scheme;
+        scheme.SetUseSystemColours(false);
+        scheme.SetWindowColour(c.window);
+        scheme.SetTextColour(c.text);
+        scheme.SetSelectedWindowColour(c.selection);
+        scheme.SetSelectedTextColour(c.selectedText);
+        for (const bool selected : {false, true}) {
+            SCOPED_TRACE(selected ? "selected" : "plain");
+            const wxColour background = selected ? c.selection : c.window;
+            EXPECT_GE(ContrastRatio(scheme.GetRowFoundColour(selected), background), kReadableContrast);
+            EXPECT_GE(ContrastRatio(scheme.GetRowFileColour(selected), background), kReadableContrast);
+        }
+        // Colours of the user's own are drawn as chosen, however they read.
+        scheme.SetFoundTextColour(c.window);
+        scheme.SetSelectedFoundColour(c.selection);
+        scheme.SetFileColour(c.window);
+        EXPECT_EQ(scheme.GetRowFoundColour(false), c.window);
+        EXPECT_EQ(scheme.GetRowFoundColour(true), c.selection);
+        EXPECT_EQ(scheme.GetRowFileColour(false), c.window);
+        EXPECT_EQ(scheme.GetRowFileColour(true), c.window);
+    }
+    // The stored colours stay the defaults: nothing of the theme is written into the settings.
+    CColorScheme scheme;
+    scheme.SetUseSystemColours(false);
+    scheme.SetWindowColour(dark);
+    scheme.SetTextColour(light);
+    scheme.GetRowFileColour(false);
+    EXPECT_EQ(scheme.GetFileColour(), wxColour(0, 0, 255));
+    EXPECT_NE(scheme.GetRowFileColour(false), wxColour(0, 0, 255));
 }
 
 TEST(ColorScheme, TheProcessSchemeIsMadeOnFirstUse)

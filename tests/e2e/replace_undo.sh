@@ -3,7 +3,8 @@
 # ends by itself with status 0 and leaves DIR exactly as a literal, case-sensitive, global sed
 # replace leaves a copy of it; the files without a hit keep their inode, mode and time; BACKUP holds
 # the original of every replaced file at its place below the search folder, and its undo script,
-# run with sh, gives the original tree back.
+# run with sh, gives the original tree back. Two runs into one BACKUP, the second over the first
+# one's output: the script, named in the output file of each, gives the tree from before the first.
 # shellcheck source=session.sh source-path=SCRIPTDIR
 source "$(dirname "$0")/session.sh"
 e2e_begin "$1"
@@ -118,4 +119,39 @@ for switches in "${cases[@]}"; do
         cat "$work/undone$n" >&2
     fi
 done
+
+# Two runs into one backup folder; the second replaces what the first wrote, and reaches files the
+# first had no hit in.
+tree="$work/twice"
+pristine="$work/twice-pristine"
+backup="$work/twice-backup"
+mkdir -p "$tree/sub"
+printf 'typedef unsigned __u32;\n__u32 a; __u32 b;\n' >"$tree/types.h"
+printf 'static __u32 counter;\r\nend\r\n' >"$tree/sub/count.c"
+printf 'already __u32_t here\n' >"$tree/late.c"
+printf 'no hit at all\n' >"$tree/quiet.c"
+chmod 640 "$tree/sub/count.c"
+find "$tree" -exec touch -h -d '2001-02-03 04:05:06' {} +
+cp -a "$tree" "$pristine"
+run=0
+for pair in "__u32 __u32_t" "__u32_t __u32_x"; do
+    run=$((run + 1))
+    read -r from to <<<"$pair"
+    out="$work/twice$run.txt"
+    run_program "twice$run" -q -u -n -d -s "$from" -r "$to" -p "$tree" -b "$backup" -o "$out" ||
+        fail "two runs: run $run ended with status $?"
+    iconv -f UTF-16 -t UTF-8 "$out" | tr -d '\r' | grep -qxF "Undo script: $backup/JxUndo.sh" ||
+        fail "two runs: the output of run $run does not name the undo script"
+done
+grep -q '__u32_x' "$tree/types.h" || fail "two runs: the second run did not replace"
+sh -n "$backup/JxUndo.sh" || fail "two runs: the extended undo script is no valid sh"
+if ! (cd "$work" && sh "$backup/JxUndo.sh") >"$work/twice-undo.log" 2>&1; then
+    fail "two runs: the undo script failed"
+    cat "$work/twice-undo.log" >&2
+fi
+if ! diff -r "$pristine" "$tree" >"$work/twice-undone" 2>&1; then
+    fail "two runs: the undo script did not give back the tree from before the first run"
+    cat "$work/twice-undone" >&2
+fi
+[ "$(stat -c %a "$tree/sub/count.c")" = 640 ] || fail "two runs: the restored count.c lost its mode"
 e2e_end

@@ -7,11 +7,14 @@
 # After e2e_begin PROGRAM: $work (removed at the end), $display, fail MESSAGE, and run_program,
 # which starts PROGRAM.
 set -uo pipefail
+# shellcheck source=../support/desktop.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../support/desktop.sh"
 
 work=
 QM_PROGRAM=
 xvfb_pid=
 program_pid=
+qm_bus_pid=
 failures=0
 # The longest a run of the program may take, start and quit included.
 program_limit=${QM_E2E_LIMIT:-15}
@@ -31,6 +34,8 @@ e2e_stop() {
 e2e_cleanup() {
     e2e_stop "$program_pid"
     program_pid=
+    e2e_stop "$qm_bus_pid"
+    qm_bus_pid=
     e2e_stop "$xvfb_pid"
     xvfb_pid=
     [ -z "$work" ] || rm -rf "$work"
@@ -62,13 +67,16 @@ e2e_begin() {
 }
 
 # The environment of one start of the program or of the core's driver: a home of its own under
-# $work/NAME, a fixed locale and time zone (the output file's header holds a date and a time), and
-# no session bus (a missing one, so nothing is started in its place). Sets session_vars.
+# $work/NAME, desktop associations nobody else writes, a fixed locale and time zone (the output
+# file's header holds a date and a time), and no session bus (a missing one, so nothing is started
+# in its place; run_program gives the program a bus of its own). Sets session_vars.
 session_env() {
-    local home="$work/$1"
+    local home="$work/$1" shares
     mkdir -p "$home/home" "$home/config" "$home/data" "$home/state" "$home/cache" "$home/runtime" "$home/tmp"
     chmod 700 "$home/runtime"
+    shares=$(qm_desktop_share "$home/desktop")
     session_vars=(HOME="$home/home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data"
+        XDG_DATA_DIRS="$shares" XDG_CONFIG_DIRS="$home/desktop/xdg"
         XDG_STATE_HOME="$home/state" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime"
         TMPDIR="$home/tmp" DISPLAY=":$display" GDK_BACKEND=x11 NO_AT_BRIDGE=1 LC_ALL=C.UTF-8 TZ=UTC
         DBUS_SESSION_BUS_ADDRESS="unix:path=$home/no-bus")
@@ -103,6 +111,8 @@ run_program() {
     shift
     local dir="$work/$name"
     session_env "$name"
+    qm_session_bus "$dir/bus" || return 1
+    session_vars+=(DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS")
     mkdir -p "$dir/cwd"
     : >"$dir/windows"
     (cd "$dir/cwd" && exec env -u WAYLAND_DISPLAY "${session_vars[@]}" "$QM_PROGRAM" "$@") >"$dir/program.log" 2>&1 &
@@ -120,6 +130,8 @@ run_program() {
             shown_windows >&2
             e2e_stop "$program_pid"
             program_pid=
+            e2e_stop "$qm_bus_pid"
+            qm_bus_pid=
             echo "--- its output" >&2
             cat "$dir/program.log" >&2
             return 124
@@ -130,6 +142,8 @@ run_program() {
     wait "$program_pid"
     status=$?
     program_pid=
+    e2e_stop "$qm_bus_pid"
+    qm_bus_pid=
     sort -u -o "$dir/windows" "$dir/windows"
     if [ "$status" -ne 0 ]; then
         echo "--- output of Quillmark64 $* (exit status $status)" >&2

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # check_install.sh BUILD_DIR VERSION: installs BUILD_DIR with `cmake --install` into a fresh prefix
 # (with a blank in its name) and checks what a user's system would get: the files and nothing more in
-# bin/, the help book, the desktop entry, the icons, the libraries' dependencies, search paths and
-# exports, the program's version note, and the installed program starting under an X server of its
-# own from an unrelated working folder.
+# bin/, the help book, the desktop entry (also when staged with DESTDIR), the icons, the libraries'
+# dependencies, search paths and exports, the program's version note, and the installed program
+# starting under an X server of its own from an unrelated working folder, directly and through its
+# desktop entry with the prefix off PATH.
 set -uo pipefail
 build=$(cd "$1" && pwd)
 version=$2
@@ -104,17 +105,38 @@ categories=";$(entry_value Categories)"
 for category in Utility TextTools; do
     [[ $categories == *";$category;"* ]] || fail "desktop entry: category $category missing"
 done
-# The program takes folders with -p only; a bare path is not its command line, so the launcher must
-# not hand it files as bare arguments.
-exec_line=$(entry_value Exec)
-read -r -a exec_words <<<"$exec_line"
-[ "${exec_words[0]:-}" = Quillmark64 ] && [ -x "$bin/${exec_words[0]}" ] ||
-    fail "desktop entry: Exec does not start the installed program: $exec_line"
-for word in "${exec_words[@]:1}"; do
-    case "$word" in
-    %[fFuU]) fail "desktop entry: Exec hands bare paths to a program that does not take them: $exec_line" ;;
-    esac
+keywords=";$(entry_value Keywords)"
+for keyword in search replace grep find text; do
+    [[ $keywords == *";$keyword;"* ]] || fail "desktop entry: keyword $keyword missing"
 done
+# Exec names the installed program by its absolute path (quoted: the prefix has a blank), so the
+# entry starts it whatever PATH holds; and, as the program takes folders with -p only, it hands the
+# program no bare paths (%f, %F, %u, %U).
+exec_line=$(entry_value Exec)
+[ "$exec_line" = "\"$bin/Quillmark64\"" ] ||
+    fail "desktop entry: Exec does not name the installed program by its path: $exec_line"
+[[ $exec_line == *%[fFuU]* ]] &&
+    fail "desktop entry: Exec hands bare paths to a program that does not take them: $exec_line"
+
+# Staged with DESTDIR, the entry still names the program where the prefix puts it, and nothing is
+# written under the prefix itself.
+staged_prefix="$work/staged prefix"
+if DESTDIR="$work/stage" cmake --install "$build" --prefix "$staged_prefix" >"$work/stage.log" 2>&1; then
+    staged="$work/stage$staged_prefix/share/applications/quillmark.desktop"
+    if [ -f "$staged" ]; then
+        staged_exec=$(sed -n 's/^Exec=//p' "$staged")
+        [ "$staged_exec" = "\"$staged_prefix/bin/Quillmark64\"" ] ||
+            fail "desktop entry staged with DESTDIR: Exec is $staged_exec"
+        report=$(desktop-file-validate "$staged" 2>&1) && [ -z "$report" ] ||
+            fail "desktop-file-validate (staged): $report"
+    else
+        fail "DESTDIR install: no desktop entry under the stage"
+    fi
+    [ -e "$staged_prefix" ] && fail "DESTDIR install wrote under the prefix itself"
+else
+    cat "$work/stage.log" >&2
+    fail "cmake --install with DESTDIR"
+fi
 
 # --- the icons: our own drawing, and PNGs of the size their folder names ----------------------------
 cmp -s "$hicolor/scalable/apps/quillmark.svg" "$source_root/src/art/quillmark.svg" ||
@@ -149,7 +171,7 @@ for elf in "$bin/Quillmark64" "$bin/libFolioscan64.so" "$bin/libNovaprobe64.so";
         fail "$name searches the build tree: $paths"
     fi
 done
-for pair in libNovaprobe64.so=CheckForUpdate libFolioscan64.so=DumpText; do
+for pair in libNovaprobe64.so=CheckForUpdate libNovaprobe64.so=CheckForUpdateCancellable libFolioscan64.so=DumpText; do
     library="$bin/${pair%%=*}"
     [ -f "$library" ] || continue
     functions=$(nm -D --defined-only "$library" 2>/dev/null | awk '$2 == "T" { print $3 }')
@@ -227,6 +249,41 @@ else
     if [ -n "$program_pid" ]; then
         kill "$program_pid" 2>/dev/null || true
         wait "$program_pid" 2>/dev/null || true
+        program_pid=
+    fi
+
+    # The menu entry as the desktop starts it (GIO, as a menu does), with the prefix's bin/ nowhere on
+    # PATH: the program named by the entry shows its window.
+    (cd "$work/elsewhere" &&
+        exec env -u WAYLAND_DISPLAY PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/config" \
+            XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" XDG_CACHE_HOME="$home/cache" \
+            XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/tmp" DISPLAY=":$display" GDK_BACKEND=x11 \
+            NO_AT_BRIDGE=1 DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" gio launch "$desktop") \
+        >>"$work/program.log" 2>&1 || fail "gio launch of the installed desktop entry failed"
+    # The program it started: the process whose file is the installed program.
+    launched_pid() {
+        local exe
+        for exe in /proc/[0-9]*/exe; do
+            [ "$(readlink "$exe" 2>/dev/null)" = "$bin/Quillmark64" ] && { basename "$(dirname "$exe")"; return; }
+        done
+    }
+    shown=0
+    for _ in $(seq 100); do
+        if [[ $(xwininfo -root -tree -display ":$display" 2>/dev/null || true) == *'"Quillmark Professional'* ]]; then
+            shown=1
+            break
+        fi
+        sleep 0.1
+    done
+    [ $shown = 1 ] || fail "the desktop entry started no program that showed its window"
+    program_pid=$(launched_pid)
+    if [ -n "$program_pid" ]; then
+        kill "$program_pid" 2>/dev/null || true
+        for _ in $(seq 50); do
+            kill -0 "$program_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL "$program_pid" 2>/dev/null || true
         program_pid=
     fi
 

@@ -12,6 +12,7 @@
 #include "run/ArchiveMembers.h"
 
 #include <wx/archive.h>
+#include <wx/filename.h>
 
 namespace {
 
@@ -215,6 +216,48 @@ TEST_F(ArchiveRunTest, TwoChangedMembersGiveOneArchiveBackupAndOneUndoLine)
     EXPECT_EQ(ReadRaw(root + "/src/arc.zip"), before);
 }
 
+// The archive's backup from the first run stays; the second run writes none of the archive's
+// members, into the archive or over that backup.
+TEST_F(ArchiveRunTest, AnArchiveBackedUpByAnEarlierRunKeepsThatBackup)
+{
+    Pack("arc.zip", {{"a.txt", "cat"}, {"b.txt", "cat"}}, "zip");
+    const std::string original = ReadRaw(root + "/src/arc.zip");
+    options.backupFolder = dir.File("bak");
+    const std::string script = root + "/bak/JxUndo.sh";
+    for (const bool toBackupDir : {false, true}) {
+        SCOPED_TRACE(toBackupDir ? "changed copy" : "backup");
+        files.Clear();
+        reporter.GetArchives().Clear();
+        AddArchive("arc.zip");
+        AddArchiveMembers(reporter, "*.txt", files, nullptr);
+        options.writeToBackupFolder = false;
+        ReplaceResult first;
+        Replace("cat", "dog", nullptr, first);
+        const std::string once = ReadRaw(root + "/src/arc.zip");
+        const std::string scriptOnce = ReadRaw(script);
+
+        files.Clear();
+        reporter.GetArchives().Clear();
+        AddArchive("arc.zip");
+        AddArchiveMembers(reporter, "*.txt", files, nullptr);
+        options.writeToBackupFolder = toBackupDir;
+        ReplaceResult second;
+        Replace("dog", "cow", nullptr, second);
+        EXPECT_EQ(ReadRaw(root + "/bak/arc.zip"), original);
+        EXPECT_EQ(ReadRaw(script), scriptOnce);
+        if (toBackupDir) {
+            EXPECT_EQ(second.filesReplaced, 0);
+            EXPECT_EQ(ReadRaw(root + "/src/arc.zip"), once);
+        } else {
+            EXPECT_EQ(second.filesReplaced, 2);
+            EXPECT_EQ(Member("arc.zip", "a.txt") + Member("arc.zip", "b.txt"), "cowcow");
+        }
+        EXPECT_EQ(Shell("sh '" + script + "'"), "");
+        EXPECT_EQ(ReadRaw(root + "/src/arc.zip"), original);
+        Shell("rm -rf '" + root + "/bak'");
+    }
+}
+
 TEST_F(ArchiveRunTest, ArchivesOfTheSystemToolsPassTheirChecksAfterAReplace)
 {
     Pack("arc.zip", {{"a.txt", "one cat\n"}, {"d/b.txt", "two cats\n"}}, "zip");
@@ -261,7 +304,8 @@ TEST_F(ArchiveRunTest, AnArchiveThatCannotBeWrittenIsReportedAndNotCounted)
     EXPECT_EQ(ReadRaw(root + "/src/arc.zip"), whole.substr(0, whole.size() - 30));
     EXPECT_EQ(result.filesReplaced, 0);
     EXPECT_EQ(result.replacements, 0);
-    EXPECT_EQ(result.gui.RowsUnder("arc.zip | b.txt").back(), "Error writing archive\r\n" + dir.File("src/arc.zip"));
+    EXPECT_EQ(result.gui.RowsUnder("arc.zip | b.txt").back(),
+              "Error writing archive " + dir.File("src/arc.zip"));
     EXPECT_TRUE(TreeEntries(root + "/unzip").empty());
 }
 
@@ -296,8 +340,58 @@ TEST_F(ArchiveRunTest, AMemberThatCannotBeExtractedIsSkipped)
     Replace("cat", "dog", nullptr, result);
     EXPECT_EQ(ReadRaw(root + "/src/arc.tar.gz"), cut);
     EXPECT_EQ(result.filesReplaced, 0);
-    EXPECT_EQ(result.gui.RowsUnder("arc.tar.gz | a.txt").at(0), "Error opening \r\n" + dir.File("src/arc.tar.gz") + " | a.txt");
+    EXPECT_EQ(result.gui.RowsUnder("arc.tar.gz | a.txt").at(0),
+              "Error opening " + dir.File("src/arc.tar.gz") + " | a.txt");
     EXPECT_TRUE(TreeEntries(root + "/unzip").empty());
+}
+
+TEST_F(ArchiveRunTest, AMissingUnzipDirIsMadeAndItsMembersAreSearched)
+{
+    Pack("arc.zip", {{"a.txt", "cat a"}, {"d/c.txt", "cat c"}}, "zip");
+    AddArchive("arc.zip");
+    options.extractionFolder = dir.File("not/yet/there");
+    AddArchiveMembers(reporter, "*.txt", files, nullptr);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_TRUE(wxFileName::DirExists(options.extractionFolder));
+    RecordingGui gui;
+    auto pair = MakePair("cat");
+    reporter.SetInterface(&gui);
+    reporter.Begin(&files, TotalSize(files), false);
+    CSearchReplaceRun run(&files);
+    run.SetReporter(&reporter);
+    run.options = options;
+    run.AddPair(pair.get());
+    run.Run(false);
+    reporter.End();
+    EXPECT_EQ(run.GetTotalHits(), 2);
+    for (const wxString& row : gui.Rows())
+        EXPECT_FALSE(row.StartsWith("Error")) << row;
+    EXPECT_TRUE(TreeEntries(root + "/not/yet/there").empty()) << "the copies go after the run";
+}
+
+TEST_F(ArchiveRunTest, AnUnzipDirThatCannotBeMadeFailsEachMemberOnOneRow)
+{
+    Pack("arc.zip", {{"a.txt", "cat a"}, {"b.txt", "cat b"}}, "zip");
+    AddArchive("arc.zip");
+    WriteRaw(root + "/in-the-way", "a file where the folder would go");
+    options.extractionFolder = dir.File("in-the-way/unzip");
+    AddArchiveMembers(reporter, "*.txt", files, nullptr);
+    RecordingGui gui;
+    auto pair = MakePair("cat");
+    reporter.SetInterface(&gui);
+    reporter.Begin(&files, TotalSize(files), false);
+    CSearchReplaceRun run(&files);
+    run.SetReporter(&reporter);
+    run.options = options;
+    run.AddPair(pair.get());
+    run.Run(false);
+    reporter.End();
+    EXPECT_EQ(run.GetTotalHits(), 0);
+    for (const char* member : {"a.txt", "b.txt"}) {
+        const wxString name = dir.File("src/arc.zip") + " | " + member;
+        EXPECT_EQ(gui.RowsUnder("arc.zip | " + wxString(member)),
+                  std::vector<wxString>({"Error opening " + name}));
+    }
 }
 
 // Rows as plain strings, so that a failure shows their text.

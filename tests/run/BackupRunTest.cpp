@@ -120,7 +120,7 @@ TEST_F(BackupRunTest, TheUndoScriptRestoresANameWithAnInvalidUtf8Byte)
     UndoRestores({name, "it's.txt"});
 }
 
-TEST_F(BackupRunTest, ASecondRunTruncatesTheScriptAndOverwritesAReadOnlyBackup)
+TEST_F(BackupRunTest, ASecondRunKeepsTheReadOnlyBackupAndAddsNoLineForIt)
 {
     WriteRaw(root + "/a.txt", "cat");
     options.backupFolder = PathFromBytes(root + "/bak");
@@ -133,7 +133,7 @@ TEST_F(BackupRunTest, ASecondRunTruncatesTheScriptAndOverwritesAReadOnlyBackup)
         EXPECT_EQ(result.filesReplaced, 1);
         if (run == 0) chmod((root + "/bak/a.txt").c_str(), 0444);
     }
-    EXPECT_EQ(ReadRaw(root + "/bak/a.txt"), "dog");
+    EXPECT_EQ(ReadRaw(root + "/bak/a.txt"), "cat");
     const std::string script = ReadRaw(root + "/bak/JxUndo.sh");
     size_t lines = 0;
     for (size_t at = script.find("cp -p"); at != std::string::npos; at = script.find("cp -p", at + 1)) ++lines;
@@ -189,7 +189,8 @@ TEST_F(BackupRunTest, TwoFilesNeverShareABackupTarget)
     EXPECT_EQ(ReadRaw(root + "/B/x.txt"), "cat B");
     EXPECT_EQ(result.filesReplaced, 1);
     const std::vector<wxString> rows = result.gui.RowsUnder("x.txt");
-    EXPECT_EQ(rows.back(), "Error creating/writing file to backup directory\r\n" + PathFromBytes(root + "/B/x.txt"));
+    EXPECT_EQ(rows.back(),
+              "Error creating/writing file to backup directory " + PathFromBytes(root + "/B/x.txt"));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
-// main() of every GUI test program: starts the toolkit once for all tests of the program.
+// main() of every GUI test program: starts the toolkit once for all tests of the program, in a
+// desktop session of the program's own (X server, session bus, associations).
 // Listing the tests (CTest's discovery) needs no display; running them does, and a missing display
 // is a failure, never a silent skip.
+#include "support/PrivateDesktop.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/config.h>
@@ -118,6 +121,15 @@ int main(int argc, char** argv)
     if (WantsListOnly(argc, argv) || ::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
 
+    // Before anything can reach for a session bus: with none set, GLib would start one tied to
+    // the private X server, and that bus ending with the server ends the test program.
+    qmtest::PrivateDesktop desktop;
+    std::string problem;
+    if (!desktop.Start(&problem)) {
+        std::fprintf(stderr, "GUI tests: no desktop session of their own: %s\n", problem.c_str());
+        return 1;
+    }
+
     PrivateDisplay privateDisplay;
     const char* shared = std::getenv("QM_SHARED_DISPLAY");
     if (!(shared && *shared) && HaveXvfb() && !privateDisplay.Start())
@@ -160,5 +172,6 @@ int main(int argc, char** argv)
     wxTheApp->OnExit();
     wxEntryCleanup();
     privateDisplay.Stop();
+    desktop.Stop();
     return result;
 }

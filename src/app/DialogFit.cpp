@@ -1,0 +1,92 @@
+#include "app/DialogFit.h"
+
+#include "app/WindowGeometry.h"
+
+#include <wx/dialog.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
+
+namespace {
+
+// The dialog's size with every control at its least size, its frame included. The sizer's own
+// fitting sizes stop at the monitor's size and so never tell that a dialog is too large.
+wxSize ContentWindowSize(wxDialog* dialog)
+{
+    wxSizer* sizer = dialog->GetSizer();
+    return sizer ? dialog->ClientToWindowSize(sizer->GetMinSize()) : dialog->GetMinSize();
+}
+
+class WorkAreaLayoutAdapter : public wxStandardDialogLayoutAdapter {
+public:
+    // Compared with the work area, not with the whole monitor, and with the dialog's frame counted.
+    int MustScroll(wxDialog* dialog, wxSize& windowSize, wxSize& displaySize) override
+    {
+        windowSize = ContentWindowSize(dialog);
+        windowSize.IncTo(dialog->GetSize());
+        displaySize = GetWorkAreaOf(dialog).GetSize();
+        int flags = 0;
+        if (windowSize.y > displaySize.y)
+            flags |= wxVERTICAL;
+        if (windowSize.x > displaySize.x)
+            flags |= wxHORIZONTAL;
+        return flags;
+    }
+
+    bool FitWithScrolling(wxDialog* dialog, wxScrolledWindow* scrolled) override
+    {
+        wxWindowList windows;
+        windows.Append(scrolled);
+        return FitWithScrolling(dialog, windows);
+    }
+
+    // The scrolled parts may become small; how large the dialog gets is FitDialogInsideWorkArea's
+    // business.
+    bool FitWithScrolling(wxDialog* dialog, wxWindowList& windows) override
+    {
+        for (wxWindow* window : windows) {
+            auto* scrolled = wxDynamicCast(window, wxScrolledWindow);
+            if (!scrolled)
+                continue;
+            const wxSize step = scrolled->ConvertDialogToPixels(wxSize(4, 8));
+            scrolled->SetScrollRate(step.x, step.y);
+            scrolled->SetMinSize(scrolled->ConvertDialogToPixels(wxSize(60, 40)));
+        }
+        if (wxSizer* sizer = dialog->GetSizer())
+            sizer->SetSizeHints(dialog);
+        return true;
+    }
+};
+
+} // namespace
+
+void EnableDialogFit(wxDialog* dialog)
+{
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        delete wxDialog::SetLayoutAdapter(new WorkAreaLayoutAdapter);
+    }
+    dialog->SetLayoutAdaptationMode(wxDIALOG_ADAPTATION_MODE_ENABLED);
+}
+
+void FitDialogInsideWorkArea(wxDialog* dialog)
+{
+    const wxRect area = GetWorkAreaOf(dialog);
+    const wxRect before = dialog->GetRect();
+    wxSize wanted = before.GetSize();
+    wanted.IncTo(ContentWindowSize(dialog));
+    if (dialog->CanDoLayoutAdaptation())
+        dialog->DoLayoutAdaptation();
+    // A window manager could not place a dialog whose least size is larger than the work area.
+    wxSize least = dialog->GetMinSize();
+    if (least.x > area.width || least.y > area.height) {
+        least.DecTo(area.GetSize());
+        dialog->SetMinSize(least);
+    }
+    wanted.DecTo(area.GetSize());
+    const wxPoint centre(before.x + before.width / 2, before.y + before.height / 2);
+    const wxRect rect =
+        FitRectInside(wxRect(centre.x - wanted.x / 2, centre.y - wanted.y / 2, wanted.x, wanted.y), area);
+    if (rect != before)
+        dialog->SetSize(rect);
+}

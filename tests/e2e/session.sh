@@ -11,6 +11,7 @@ set -uo pipefail
 work=
 QM_PROGRAM=
 xvfb_pid=
+wm_pid=
 program_pid=
 failures=0
 # The longest a run of the program may take, start and quit included.
@@ -31,6 +32,8 @@ e2e_stop() {
 e2e_cleanup() {
     e2e_stop "$program_pid"
     program_pid=
+    e2e_stop "$wm_pid"
+    wm_pid=
     e2e_stop "$xvfb_pid"
     xvfb_pid=
     [ -z "$work" ] || rm -rf "$work"
@@ -59,6 +62,20 @@ e2e_begin() {
         echo "FAIL: Xvfb did not start" >&2
         exit 1
     fi
+}
+
+# e2e_window_manager: runs openbox on the test's display, as a desktop has a window manager; returns
+# once it has announced itself on the root window.
+e2e_window_manager() {
+    DISPLAY=":$display" openbox --sm-disable >"$work/wm.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 100); do
+        xprop -display ":$display" -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    cat "$work/wm.log" >&2
+    echo "FAIL: the window manager did not start" >&2
+    exit 1
 }
 
 # The environment of one start of the program or of the core's driver: a home of its own under

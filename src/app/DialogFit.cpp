@@ -2,9 +2,12 @@
 
 #include "app/WindowGeometry.h"
 
+#include <wx/bookctrl.h>
 #include <wx/dialog.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
+
+#include <gtk/gtk.h>
 
 namespace {
 
@@ -18,6 +21,38 @@ wxSize ContentWindowSize(wxDialog* dialog)
 
 class WorkAreaLayoutAdapter : public wxStandardDialogLayoutAdapter {
 public:
+    // A property sheet scrolls page by page; its tabs and buttons stay. Unlike the toolkit's own
+    // adapter, the controls move into the scrolled window before the sizer that places them does: a
+    // sizer expects its windows inside its own window.
+    bool DoLayoutAdaptation(wxDialog* dialog) override
+    {
+        auto* book = wxDynamicCast(dialog->GetContentWindow(), wxBookCtrlBase);
+        if (!book || !dialog->GetSizer())
+            return wxStandardDialogLayoutAdapter::DoLayoutAdaptation(dialog);
+        wxWindowList scrolledPages;
+        for (size_t i = 0; i < book->GetPageCount(); ++i) {
+            wxWindow* page = book->GetPage(i);
+            if (auto* scrolled = wxDynamicCast(page, wxScrolledWindow)) {
+                scrolledPages.Append(scrolled);
+                continue;
+            }
+            wxSizer* sizer = page->GetSizer();
+            if (!sizer)
+                continue;
+            wxScrolledWindow* scrolled = CreateScrolledWindow(page);
+            ReparentControls(page, scrolled);
+            page->SetSizer(nullptr, false);
+            scrolled->SetSizer(sizer);
+            auto* holder = new wxBoxSizer(wxVERTICAL);
+            holder->Add(scrolled, 1, wxEXPAND);
+            page->SetSizer(holder);
+            scrolledPages.Append(scrolled);
+        }
+        FitWithScrolling(dialog, scrolledPages);
+        dialog->SetLayoutAdaptationDone(true);
+        return true;
+    }
+
     // Compared with the work area, not with the whole monitor, and with the dialog's frame counted.
     int MustScroll(wxDialog* dialog, wxSize& windowSize, wxSize& displaySize) override
     {
@@ -30,6 +65,23 @@ public:
         if (windowSize.x > displaySize.x)
             flags |= wxHORIZONTAL;
         return flags;
+    }
+
+    // The scroll bars are drawn whenever there is more to see, not only while the pointer is over the
+    // window: a form cut off at its edge must show that it goes on.
+    wxScrolledWindow* CreateScrolledWindow(wxWindow* parent) override
+    {
+        // As large as what it will hold from the start: a page not shown is laid out only when it is
+        // chosen, and a scroll bar first given the toolkit's small default size of a window has no
+        // room for itself.
+        wxSize size = parent->GetClientSize();
+        if (wxSizer* sizer = parent->GetSizer())
+            size.IncTo(sizer->GetMinSize());
+        auto* scrolled = new wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, size,
+                                              wxTAB_TRAVERSAL | wxVSCROLL | wxHSCROLL | wxBORDER_NONE);
+        if (GTK_IS_SCROLLED_WINDOW(scrolled->GetHandle()))
+            gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(scrolled->GetHandle()), FALSE);
+        return scrolled;
     }
 
     bool FitWithScrolling(wxDialog* dialog, wxScrolledWindow* scrolled) override
@@ -87,6 +139,6 @@ void FitDialogInsideWorkArea(wxDialog* dialog)
     const wxPoint centre(before.x + before.width / 2, before.y + before.height / 2);
     const wxRect rect =
         FitRectInside(wxRect(centre.x - wanted.x / 2, centre.y - wanted.y / 2, wanted.x, wanted.y), area);
-    if (rect != before)
+    if (rect != dialog->GetRect())
         dialog->SetSize(rect);
 }

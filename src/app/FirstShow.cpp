@@ -1,16 +1,45 @@
 #include "app/FirstShow.h"
 
+#include <wx/bookctrl.h>
 #include <wx/toplevel.h>
 
 #include <gtk/gtk.h>
 
 #include <algorithm>
 
+namespace {
+
+// Until the toolkit first shows a page of a book, the page keeps a window's small default size, and so
+// do the windows inside it: a scroll bar laid out in that size has no room for itself, and says so on
+// standard error. The pages get the book's room meanwhile; the toolkit gives each its exact room when
+// it shows it.
+void SizeBookPages(wxWindow* window)
+{
+    for (wxWindow* child : window->GetChildren()) {
+        if (child->IsTopLevel())
+            continue;
+        if (auto* book = wxDynamicCast(child, wxBookCtrlBase)) {
+            for (size_t i = 0; i < book->GetPageCount(); ++i) {
+                wxWindow* page = book->GetPage(i);
+                wxSize size = page->GetSize();
+                size.IncTo(book->GetClientSize());
+                page->SetSize(size);
+                page->Layout();
+            }
+        }
+        SizeBookPages(child);
+    }
+}
+
+} // namespace
+
 void PrepareFirstShow(wxTopLevelWindow* window)
 {
     GtkWidget* widget = window ? window->GetHandle() : nullptr;
     if (!widget || gtk_widget_get_realized(widget))
         return;
+    window->Layout();
+    SizeBookPages(window);
     GtkAllocation allocation;
     gtk_widget_get_allocation(widget, &allocation);
     // Only the toolkit's untouched allocation (one pixel wide) is replaced.

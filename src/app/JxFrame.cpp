@@ -390,7 +390,7 @@ void jxFrame::SetMinimumWindowSize()
     if (!m_panel || !m_results)
         return;
     // The four fields and a few rows of results: below that the list would vanish under the fields.
-    m_results->SetMinSize(m_panel->ConvertDialogToPixels(wxSize(100, 50)));
+    m_results->SetMinSize(m_panel->ConvertDialogToPixels(wxSize(100, 40)));
     m_panel->InvalidateBestSize();
     wxSize least = ClientToWindowSize(m_panel->GetBestSize());
     // A window manager could not place a window whose least size is larger than the screen.

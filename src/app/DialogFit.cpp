@@ -5,6 +5,7 @@
 #include <wx/bookctrl.h>
 #include <wx/dialog.h>
 #include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include <gtk/gtk.h>
@@ -127,8 +128,15 @@ void FitDialogInsideWorkArea(wxDialog* dialog)
     const wxRect before = dialog->GetRect();
     wxSize wanted = before.GetSize();
     wanted.IncTo(ContentWindowSize(dialog));
-    if (dialog->CanDoLayoutAdaptation())
+    if (dialog->CanDoLayoutAdaptation()) {
         dialog->DoLayoutAdaptation();
+        // A scroll bar across takes room downwards from what fitted there, and one downwards room
+        // across: the dialog grows by it where the work area lets it.
+        if (wanted.x > area.width && wanted.y <= area.height)
+            wanted.y += 2 * wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, dialog);
+        if (wanted.y > area.height && wanted.x <= area.width)
+            wanted.x += 2 * wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, dialog);
+    }
     // A window manager could not place a dialog whose least size is larger than the work area.
     wxSize least = dialog->GetMinSize();
     if (least.x > area.width || least.y > area.height) {

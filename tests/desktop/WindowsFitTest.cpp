@@ -36,6 +36,13 @@ void PumpFor(int ms)
     qmtest::PumpFor(ms);
 }
 
+wxSize ScreenSized(const wxSize& size)
+{
+    wxSize sized = size;
+    sized.DecTo(desktoptest::WorkArea().GetSize());
+    return sized;
+}
+
 } // namespace qmscreens
 
 namespace {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/bmpbuttn.h>
 #include <wx/listctrl.h>
+#include <wx/scrolwin.h>
 #include <wx/stattext.h>
 
 #include "app/VmListView.h"
@@ -42,6 +43,15 @@ wxRect Room(const wxWindow* window)
     return wxRect(wxPoint(0, 0), room);
 }
 
+// The window's rectangle in its parent, a scrolled parent's scrolling undone.
+wxRect Place(const wxWindow* window)
+{
+    wxRect rect = window->GetRect();
+    if (auto* scrolled = dynamic_cast<const wxScrollHelperBase*>(window->GetParent()))
+        rect.SetPosition(scrolled->CalcUnscrolledPosition(rect.GetPosition()));
+    return rect;
+}
+
 } // namespace
 
 TEST(DialogLayout, ViewContextShowsItsFourToolsBesideALongPath)
@@ -63,9 +73,9 @@ TEST(DialogLayout, ViewContextShowsItsFourToolsBesideALongPath)
         if (text->GetLabel().StartsWith("/home/dana"))
             label = text;
     ASSERT_NE(label, nullptr);
-    const wxRect path = label->GetRect();
+    const wxRect path = Place(label);
     for (wxBitmapButton* tool : tools) {
-        const wxRect rect = tool->GetRect();
+        const wxRect rect = Place(tool);
         EXPECT_TRUE(Room(tool).Contains(rect))
             << tool->GetToolTipText() << " at " << rect << " outside " << Room(tool);
         EXPECT_FALSE(rect.Intersects(path)) << tool->GetToolTipText() << " lies over the path " << path;

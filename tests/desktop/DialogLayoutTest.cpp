@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/bmpbuttn.h>
+#include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/scrolwin.h>
 #include <wx/stattext.h>
@@ -96,7 +97,11 @@ TEST(DialogLayout, FileOperationPreviewCutsOffNoErrorTextAndNoHeader)
         errors.Add(wxString("Error copying ") + from + name + " to /media/dana/BACKUP/" + name +
                    ": No space left on device");
     }
-    auto* dlg = new FileOperationsPreview(nullptr, FileOperationsPreview::kId, "File Operation Preview");
+    // Over the main window, as the file-operation job opens it.
+    auto* owner = new wxFrame(nullptr, wxID_ANY, "Quillmark Professional");
+    owner->Show();
+    SettledFrame(owner);
+    auto* dlg = new FileOperationsPreview(owner, FileOperationsPreview::kId, "File Operation Preview");
     dlg->SetMessage("Errors occurred during the file operation.");
     dlg->SetFromList(sources);
     dlg->SetErrorList(errors);
@@ -121,5 +126,6 @@ TEST(DialogLayout, FileOperationPreviewCutsOffNoErrorTextAndNoHeader)
     }
     EXPECT_TRUE(heading(0).EndsWith(from)) << heading(0);
     dlg->Destroy();
+    owner->Destroy();
     PumpFor(50);
 }

@@ -6,6 +6,8 @@
 #include "DesktopSupport.h"
 #include "screens/Screens.h"
 
+#include "app/FirstShow.h"
+
 #include <gtest/gtest.h>
 #include <wx/bookctrl.h>
 #include <wx/menu.h>
@@ -215,6 +217,8 @@ TEST_P(WindowsFit, InsideTheWorkAreaNothingCutOffNothingOverlapping)
     ASSERT_NE(window, nullptr);
     auto* topLevel = wxDynamicCast(window, wxTopLevelWindow);
     ASSERT_NE(topLevel, nullptr);
+    // As the program prepares each of its windows (the frames made only for pictures included).
+    PrepareFirstShow(topLevel);
     window->Show();
     if (screen->afterShow) {
         qmtest::PumpFor(100);

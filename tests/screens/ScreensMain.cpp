@@ -2,6 +2,8 @@
 // shows of it and writes OUTDIR/<name>.png. Needs a display; scripts/screens starts one.
 #include "Screens.h"
 
+#include "app/FirstShow.h"
+
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -103,6 +105,9 @@ int Run(int argc, char** argv)
             continue;
         }
         window->Move(0, 0);
+        // As the program prepares each of its windows (the frames made only for pictures included).
+        if (auto* topLevel = wxDynamicCast(window, wxTopLevelWindow))
+            PrepareFirstShow(topLevel);
         window->Show();
         window->Raise();
         PumpFor(400);

@@ -108,6 +108,9 @@ public:
         }
     }
 
+    // The server then ends with this process (its parent-death signal), not before it.
+    void Leave() { m_pid = -1; }
+
     ~PrivateDisplay() { Stop(); }
 
 private:
@@ -230,6 +233,9 @@ int main(int argc, char** argv)
 #ifdef QM_TEST_WINDOW_MANAGER
     windowManager.Stop();
 #endif
-    privateDisplay.Stop();
+    // A session bus that GIO started for this display (dbus-launch's X11 autolaunch) ends with the
+    // display, and GIO answers the loss of its session bus by raising SIGTERM: stopped here, the
+    // display would kill a program whose tests all passed.
+    privateDisplay.Leave();
     return result;
 }

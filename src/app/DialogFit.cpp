@@ -82,6 +82,10 @@ public:
                                               wxTAB_TRAVERSAL | wxVSCROLL | wxHSCROLL | wxBORDER_NONE);
         if (GTK_IS_SCROLLED_WINDOW(scrolled->GetHandle()))
             gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(scrolled->GetHandle()), FALSE);
+        // Hidden while the controls move in: controls moved into a shown window are hidden until the
+        // next idle time, and a scroll before it (to the control that takes the focus) moves hidden
+        // controls, which GTK reports on standard error. FitWithScrolling shows it.
+        scrolled->Hide();
         return scrolled;
     }
 
@@ -100,6 +104,7 @@ public:
             auto* scrolled = wxDynamicCast(window, wxScrolledWindow);
             if (!scrolled)
                 continue;
+            scrolled->Show();
             const wxSize step = scrolled->ConvertDialogToPixels(wxSize(4, 8));
             scrolled->SetScrollRate(step.x, step.y);
             scrolled->SetMinSize(scrolled->ConvertDialogToPixels(wxSize(60, 40)));

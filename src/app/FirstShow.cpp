@@ -40,11 +40,8 @@ void PrepareFirstShow(wxTopLevelWindow* window)
         return;
     window->Layout();
     SizeBookPages(window);
+    // The size it has now, also when an earlier call gave it another one.
     GtkAllocation allocation;
-    gtk_widget_get_allocation(widget, &allocation);
-    // Only the toolkit's untouched allocation (one pixel wide) is replaced.
-    if (allocation.width > 1)
-        return;
     const wxSize size = window->GetSize();
     allocation.x = 0;
     allocation.y = 0;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/bookctrl.h>
+#include <wx/dialog.h>
+#include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/scrolwin.h>
 #include <wx/statbox.h>
@@ -199,6 +201,19 @@ std::vector<std::string> ScreenNames()
 
 class WindowsFit : public ::testing::TestWithParam<std::string> {
 protected:
+    // In the program every window but the main window opens once the main window is on screen, and
+    // so once the window manager has told the size of its frame; a frame shown first does the same
+    // here. (The main window opening first is the end-to-end test's business.)
+    static void SetUpTestSuite()
+    {
+        auto* first = new wxFrame(nullptr, wxID_ANY, "Quillmark Professional");
+        PrepareFirstShow(first);
+        first->Show();
+        SettledFrame(first);
+        first->Destroy();
+        qmtest::PumpFor(50);
+    }
+
     qmtest::ScopedTestConfig m_config;
 };
 
@@ -217,8 +232,10 @@ TEST_P(WindowsFit, InsideTheWorkAreaNothingCutOffNothingOverlapping)
     ASSERT_NE(window, nullptr);
     auto* topLevel = wxDynamicCast(window, wxTopLevelWindow);
     ASSERT_NE(topLevel, nullptr);
-    // As the program prepares each of its windows (the frames made only for pictures included).
-    PrepareFirstShow(topLevel);
+    // As the program prepares each of its windows (the frames made only for pictures included; the
+    // dialogs prepare themselves).
+    if (!wxDynamicCast(window, wxDialog))
+        PrepareFirstShow(topLevel);
     window->Show();
     if (screen->afterShow) {
         qmtest::PumpFor(100);

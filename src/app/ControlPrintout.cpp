@@ -1,4 +1,6 @@
 #include "app/ControlPrintout.h"
+#include "app/FirstShow.h"
+#include "app/WindowGeometry.h"
 
 #include <algorithm>
 #include <climits>
@@ -185,6 +187,33 @@ void PrintListPrintout(wxWindow* parent, wxPrintData& printData, wxPrintout& pri
                      _("Printing"), wxOK, parent);
 }
 
+namespace {
+
+// The print preview's frame, whose tool row fits the work area: where the screen is narrow, the row
+// leaves out the buttons to the first and last page, then the page number.
+class FittingPreviewFrame : public wxPreviewFrame {
+public:
+    using wxPreviewFrame::wxPreviewFrame;
+
+    void CreateControlBar() override
+    {
+        const int room = GetWorkAreaOf(this).width;
+        long buttons = wxPREVIEW_DEFAULT;
+        if (m_printPreview->GetPrintoutForPrinting())
+            buttons |= wxPREVIEW_PRINT;
+        for (long leftOut : {0L, long(wxPREVIEW_FIRST | wxPREVIEW_LAST),
+                             long(wxPREVIEW_FIRST | wxPREVIEW_LAST | wxPREVIEW_GOTO)}) {
+            delete m_controlBar;
+            m_controlBar = new wxPreviewControlBar(m_printPreview, buttons & ~leftOut, this);
+            m_controlBar->CreateButtons();
+            if (m_controlBar->GetBestSize().x <= room)
+                break;
+        }
+    }
+};
+
+} // namespace
+
 void PreviewListPrintouts(wxWindow* parent, const wxPrintData& printData, wxPrintout* shown,
                           wxPrintout* forPrinting)
 {
@@ -201,12 +230,16 @@ void PreviewListPrintouts(wxWindow* parent, const wxPrintData& printData, wxPrin
                      _("Previewing"), wxOK, parent);
         return;
     }
-    const wxSize display = wxGetDisplaySize();
-    auto* frame = new wxPreviewFrame(preview, parent, wxEmptyString, wxDefaultPosition,
-                                     wxSize(int(display.x * 0.9), int(display.y * 0.9)),
-                                     wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT, "frame");
-    frame->CentreOnParent(wxBOTH);
+    // Most of the work area of the list's monitor, in its middle, under a title of its own.
+    const wxRect area = GetWorkAreaOf(parent);
+    const wxSize size(area.width * 9 / 10, area.height * 9 / 10);
+    auto* frame = new FittingPreviewFrame(preview, parent, _("Print Preview"), wxDefaultPosition, size,
+                                          wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT, "frame");
     frame->Initialize();
+    frame->SetSize(FitRectInside(
+        wxRect(area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2, size.x, size.y),
+        area));
+    PrepareFirstShow(frame);
     frame->Show();
 }
 

@@ -2,6 +2,8 @@
 
 #include "app/ApplicationFont.h"
 #include "app/ColorScheme.h"
+#include "app/DialogFit.h"
+#include "app/FirstShow.h"
 
 #include <wx/cshelp.h>
 #include <wx/sizer.h>
@@ -10,8 +12,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(wxDialogEx, wxDialog);
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(wxDialogEx, wxDialog)
-    EVT_SIZE(wxDialogEx::OnSizeOrMove)
-    EVT_MOVE(wxDialogEx::OnSizeOrMove)
     EVT_BUTTON(wxID_ANY, wxDialogEx::OnButton)
     EVT_CHAR_HOOK(wxDialogEx::OnCharHook)
 wxEND_EVENT_TABLE()
@@ -37,6 +37,8 @@ bool wxDialogEx::Create(wxWindow* parent, wxWindowID id, const wxString& title, 
     if (!wxDialog::Create(parent, id, title, pos, size, style, name))
         return false;
     ApplyApplicationFont(this);
+    EnableDialogFit(this);
+    m_follower.Follow(this, &m_geometry);
     return true;
 }
 
@@ -59,8 +61,13 @@ bool wxDialogEx::Show(bool show)
             if (m_geometry.maximized)
                 Maximize();
         }
+        if (!IsShown()) {
+            FitDialogInsideWorkArea(this);
+            PrepareFirstShow(this);
+        }
         return wxDialog::Show(true);
     }
+    RecordGeometry();
     const bool result = wxDialog::Show(false);
     if (resizable)
         StoreWindowGeometry(m_geometry, m_key);
@@ -69,26 +76,15 @@ bool wxDialogEx::Show(bool show)
 
 bool wxDialogEx::Destroy()
 {
+    RecordGeometry();
     StoreWindowGeometry(m_geometry, m_key);
     return wxDialog::Destroy();
 }
 
 void wxDialogEx::RecordGeometry()
 {
-    if (IsShown() && !m_key.empty())
-        m_geometry.FromWindow(this);
-}
-
-void wxDialogEx::OnSizeOrMove(wxSizeEvent& event)
-{
-    RecordGeometry();
-    event.Skip();
-}
-
-void wxDialogEx::OnSizeOrMove(wxMoveEvent& event)
-{
-    RecordGeometry();
-    event.Skip();
+    // What a size or move left for later is taken now.
+    m_follower.Flush();
 }
 
 void wxDialogEx::OnButton(wxCommandEvent& event)

@@ -1,5 +1,6 @@
-// The base of the program's ordinary dialogs: a resizable dialog keeps its rectangle in the
-// configuration under its class name; dialogs take the colour scheme and the "Application font";
+// The base of the program's ordinary dialogs: a resizable dialog keeps its normal rectangle in the
+// configuration under its class name; every dialog opens inside the screen's work area at a size that
+// shows its controls (DialogFit.h); dialogs take the colour scheme and the "Application font";
 // the Help button and F1 open the help book at the context number of the dialog or of the
 // control that has the focus.
 #pragma once
@@ -36,8 +37,6 @@ protected:
     // its controls need; a default size keeps the fitted one), and centres it.
     void FitToControlsKeeping(const wxSize& asked);
 
-    void OnSizeOrMove(wxSizeEvent& event);
-    void OnSizeOrMove(wxMoveEvent& event);
     void OnButton(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
 
@@ -45,6 +44,7 @@ private:
     void RecordGeometry();
 
     WindowGeometry m_geometry;
+    NormalRectFollower m_follower;
     wxString m_key; // empty until a resizable dialog is first shown
 
     wxDECLARE_DYNAMIC_CLASS(wxDialogEx);

@@ -24,6 +24,7 @@
 
 #include "app/CommandLine.h"
 #include "app/DialogContextHelpProvider.h"
+#include "app/HelpController.h"
 #include "app/JxFrame.h"
 #include "app/StartConfig.h"
 #include "app/StartContext.h"
@@ -160,7 +161,7 @@ public:
 private:
     void InitHelp()
     {
-        m_help = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, nullptr);
+        m_help = std::make_unique<HelpController>(wxHF_DEFAULT_STYLE, nullptr);
         const wxString book = FindHelpBook();
         if (!book.empty())
             m_help->AddBook(wxFileName(book));

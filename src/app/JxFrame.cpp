@@ -18,6 +18,7 @@
 #include "app/ApplicationFont.h"
 #include "app/ColorScheme.h"
 #include "app/FavoritesMenu.h"
+#include "app/FirstShow.h"
 #include "app/FocusReturn.h"
 #include "app/MainMenus.h"
 #include "app/SearchList.h"
@@ -370,34 +371,52 @@ wxBitmapBundle jxFrame::GetBitmapResource(const wxString& name)
 
 void jxFrame::PlaceWindow()
 {
-    if (!m_windowRectStored) {
-        // The first start: a size that suits the rows, but never more than most of the screen.
+    SetMinimumWindowSize();
+    if (!m_windowRectStored || m_windowRect.IsRectOffScreen()) {
+        // The first start (or a rectangle on a monitor that is gone): a size that suits the rows, but
+        // never more than most of the screen, in the middle of the screen.
+        const wxRect area = GetWorkAreaOf(this);
         wxSize size = ConvertDialogToPixels(wxSize(400, 400));
-        const int display = wxDisplay::GetFromWindow(this);
-        const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
         size.x = std::min(size.x, area.width * 9 / 10);
         size.y = std::min(size.y, area.height * 9 / 10);
-        m_windowRect.SetDefaultSize(size);
-        SetSize(m_windowRect.width, m_windowRect.height);
-        Centre();
-        m_windowRect.FromWindow(this);
+        size.IncTo(GetMinSize());
+        const wxRect centred = FitRectInside(
+            wxRect(area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2, size.x, size.y),
+            area);
+        m_windowRect.x = centred.x;
+        m_windowRect.y = centred.y;
+        m_windowRect.width = centred.width;
+        m_windowRect.height = centred.height;
     }
+    // Position, size and state go to the window manager with the window's first show; a window
+    // maximised there keeps this rectangle as the one it goes back to.
     m_windowRect.ApplyTo(this);
     if (m_windowRect.maximized)
         Maximize();
+    PrepareFirstShow(this);
+    m_windowRectFollower.Follow(this, &m_windowRect);
+}
+
+void jxFrame::SetMinimumWindowSize()
+{
+    if (!m_panel || !m_results)
+        return;
+    // The four fields and a few rows of results: below that the list would vanish under the fields.
+    m_results->SetMinSize(m_panel->ConvertDialogToPixels(wxSize(100, 40)));
+    m_panel->InvalidateBestSize();
+    wxSize least = ClientToWindowSize(m_panel->GetBestSize());
+    // A window manager could not place a window whose least size is larger than the screen.
+    least.DecTo(GetWorkAreaOf(this).GetSize());
+    SetMinSize(least);
 }
 
 void jxFrame::RecordWindowRect()
 {
+    // The normal rectangle, also for a window closed while maximised or minimised: a maximised
+    // rectangle kept as the normal one would come back un-maximised as a window of a menu bar alone.
+    m_windowRect.FromNormalWindow(this);
     m_windowRect.maximized = IsMaximized();
     m_windowRect.iconized = false;
-    if (IsMaximized())
-        Maximize(false);
-    if (IsIconized())
-        Iconize(false);
-    const bool maximized = m_windowRect.maximized;
-    m_windowRect.FromWindow(this);
-    m_windowRect.maximized = maximized;
 }
 
 void jxFrame::OnSize(wxSizeEvent& event)
@@ -411,8 +430,10 @@ void jxFrame::SyncGauge()
     if (!m_statusBar || !m_gauge)
         return;
     wxRect field;
+    // A status bar not laid out yet has fields narrower than the gauge's margins.
     if (m_statusBar->GetFieldsCount() > 1 && m_statusBar->GetFieldRect(1, field))
-        m_gauge->SetSize(field.x + 2, field.y + 2, field.width - 4, field.height - 4);
+        m_gauge->SetSize(field.x + 2, field.y + 2, std::max(field.width - 4, 0),
+                         std::max(field.height - 4, 0));
     if (m_gaugeState.shown) {
         if (m_gauge->GetRange() != m_gaugeState.WidgetRange())
             m_gauge->SetRange(m_gaugeState.WidgetRange());

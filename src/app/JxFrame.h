@@ -199,6 +199,7 @@ public:
     wxString m_searchText;
     WindowGeometry m_windowRect; // "Main frame"
     bool m_windowRectStored = false;
+    NormalRectFollower m_windowRectFollower;
     bool m_showTree;
     bool m_linesBelow;
     bool m_loadTreeClosed;
@@ -373,6 +374,7 @@ private:
     void ApplyStartCommand(const CStartCommand& command);
     void SaveSettings();
     void PlaceWindow();
+    void SetMinimumWindowSize();
     void RecordWindowRect();
 
     // A handler that changes the job calls this first and returns when it gives true.

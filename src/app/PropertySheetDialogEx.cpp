@@ -3,6 +3,8 @@
 #include "app/ApplicationFont.h"
 #include "app/ColorScheme.h"
 #include "app/DialogEx.h"
+#include "app/DialogFit.h"
+#include "app/FirstShow.h"
 
 #include <wx/bookctrl.h>
 #include <wx/cshelp.h>
@@ -11,8 +13,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(wxPropertySheetDialogEx, wxPropertySheetDialog);
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(wxPropertySheetDialogEx, wxPropertySheetDialog)
-    EVT_SIZE(wxPropertySheetDialogEx::OnSizeOrMove)
-    EVT_MOVE(wxPropertySheetDialogEx::OnSizeOrMove)
     EVT_BUTTON(wxID_ANY, wxPropertySheetDialogEx::OnButton)
     EVT_HELP(wxID_ANY, wxPropertySheetDialogEx::OnHelp)
     EVT_CHAR_HOOK(wxPropertySheetDialogEx::OnCharHook)
@@ -27,6 +27,8 @@ bool wxPropertySheetDialogEx::Create(wxWindow* parent, wxWindowID id, const wxSt
     // The book control exists already and so does not inherit the font.
     if (ApplyApplicationFont(this) && GetBookCtrl())
         GetBookCtrl()->SetFont(GetFont());
+    EnableDialogFit(this);
+    m_follower.Follow(this, &m_geometry);
     return true;
 }
 
@@ -38,38 +40,33 @@ void wxPropertySheetDialogEx::LoadGeometry(const wxString& key)
 
 bool wxPropertySheetDialogEx::Show(bool show)
 {
-    const bool result = wxPropertySheetDialog::Show(show);
-    if (show && m_key.empty() && HasFlag(wxRESIZE_BORDER))
-        LoadGeometry(GetClassInfo()->GetClassName());
-    if (m_key.empty())
-        return result;
     if (show) {
-        ColorScheme().ApplyToDialog(this);
-        m_geometry.ApplyTo(this);
-        if (m_geometry.maximized)
-            Maximize();
-    } else {
-        StoreWindowGeometry(m_geometry, m_key);
+        if (m_key.empty() && HasFlag(wxRESIZE_BORDER))
+            LoadGeometry(GetClassInfo()->GetClassName());
+        // The rectangle goes to the window manager with the sheet's first show.
+        if (!m_key.empty()) {
+            ColorScheme().ApplyToDialog(this);
+            m_geometry.ApplyTo(this);
+            if (m_geometry.maximized)
+                Maximize();
+        }
+        if (!IsShown()) {
+            FitDialogInsideWorkArea(this);
+            PrepareFirstShow(this);
+        }
+        return wxPropertySheetDialog::Show(true);
     }
+    RecordGeometry();
+    const bool result = wxPropertySheetDialog::Show(false);
+    if (!m_key.empty())
+        StoreWindowGeometry(m_geometry, m_key);
     return result;
 }
 
 void wxPropertySheetDialogEx::RecordGeometry()
 {
-    if (IsShown() && !m_key.empty())
-        m_geometry.FromWindow(this);
-}
-
-void wxPropertySheetDialogEx::OnSizeOrMove(wxSizeEvent& event)
-{
-    RecordGeometry();
-    event.Skip();
-}
-
-void wxPropertySheetDialogEx::OnSizeOrMove(wxMoveEvent& event)
-{
-    RecordGeometry();
-    event.Skip();
+    // What a size or move left for later is taken now.
+    m_follower.Flush();
 }
 
 void wxPropertySheetDialogEx::ShowPageOrSheetHelp()

@@ -1,5 +1,6 @@
 // The base of the program's property sheets: like wxDialogEx, but Help (the button, F1 and context
-// help) opens the help of the current page when the page has one, else that of the sheet.
+// help) opens the help of the current page when the page has one, else that of the sheet; where the
+// work area cannot show the whole sheet, each page scrolls.
 #pragma once
 
 #include "app/WindowGeometry.h"
@@ -29,8 +30,6 @@ public:
     const wxString& GetGeometryKey() const { return m_key; }
 
 protected:
-    void OnSizeOrMove(wxSizeEvent& event);
-    void OnSizeOrMove(wxMoveEvent& event);
     void OnButton(wxCommandEvent& event);
     void OnHelp(wxHelpEvent& event);
     void OnCharHook(wxKeyEvent& event);
@@ -40,6 +39,7 @@ private:
     void ShowPageOrSheetHelp();
 
     WindowGeometry m_geometry;
+    NormalRectFollower m_follower;
     wxString m_key; // empty until a resizable sheet is first shown; a fixed-size sheet keeps nothing
 
     wxDECLARE_DYNAMIC_CLASS(wxPropertySheetDialogEx);

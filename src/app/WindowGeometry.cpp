@@ -2,9 +2,11 @@
 
 #include <wx/config.h>
 #include <wx/display.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -64,6 +66,14 @@ void WindowGeometry::FromWindow(const wxWindow* window)
     height = rect.height;
 }
 
+bool WindowGeometry::FromNormalWindow(const wxTopLevelWindow* window)
+{
+    if (!window->IsShown() || window->IsMaximized() || window->IsIconized() || window->IsFullScreen())
+        return false;
+    FromWindow(window);
+    return true;
+}
+
 bool WindowGeometry::IsRectOffScreen(const wxRect& screen) const
 {
     if (width <= 0 || height <= 0)
@@ -86,12 +96,17 @@ void WindowGeometry::ApplyTo(wxWindow* window) const
 
 void WindowGeometry::ApplyTo(wxWindow* window, const wxRect& virtualScreen, bool placeWindows) const
 {
-    if (IsRectOffScreen(virtualScreen))
+    if (IsRectOffScreen(virtualScreen)) {
         window->Centre(wxBOTH);
-    else if (placeWindows)
-        window->SetSize(x, y, width, height, wxSIZE_ALLOW_MINUS_ONE);
+        return;
+    }
+    // A rectangle kept from a smaller layout (or written by hand) never hides what the window needs.
+    wxSize size(width, height);
+    size.IncTo(window->GetMinSize());
+    if (placeWindows)
+        window->SetSize(x, y, size.x, size.y, wxSIZE_ALLOW_MINUS_ONE);
     else
-        window->SetSize(width, height);
+        window->SetSize(size);
 }
 
 wxString WindowGeometry::Format() const
@@ -125,6 +140,62 @@ wxRect GetVirtualScreenRect()
     for (unsigned i = 0; i < wxDisplay::GetCount(); ++i)
         all = all.IsEmpty() ? wxDisplay(i).GetGeometry() : all.Union(wxDisplay(i).GetGeometry());
     return all;
+}
+
+wxRect GetWorkAreaOf(const wxWindow* window)
+{
+    int display = wxNOT_FOUND;
+    if (window && window->IsShown())
+        display = wxDisplay::GetFromWindow(window);
+    const wxWindow* parent = window ? window->GetParent() : nullptr;
+    if (display == wxNOT_FOUND && parent && parent->IsShown())
+        display = wxDisplay::GetFromWindow(parent);
+    if (display == wxNOT_FOUND && window) {
+        const wxRect rect = window->GetRect();
+        display = wxDisplay::GetFromPoint(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
+    }
+    return wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+}
+
+wxRect FitRectInside(const wxRect& rect, const wxRect& area)
+{
+    wxRect fitted(rect.GetPosition(), rect.GetSize());
+    fitted.width = std::min(fitted.width, area.width);
+    fitted.height = std::min(fitted.height, area.height);
+    fitted.x = std::clamp(fitted.x, area.x, area.x + area.width - fitted.width);
+    fitted.y = std::clamp(fitted.y, area.y, area.y + area.height - fitted.height);
+    return fitted;
+}
+
+void NormalRectFollower::Follow(wxTopLevelWindow* window, WindowGeometry* geometry)
+{
+    m_window = window;
+    m_geometry = geometry;
+    auto follow = [this](wxEvent& event) {
+        event.Skip();
+        // One check at a time: a drag sends many events, and the last one is what counts.
+        if (m_pending || !m_window->IsShown())
+            return;
+        m_pending = true;
+        m_window->CallAfter([this] {
+            if (m_pending)
+                Take();
+        });
+    };
+    window->Bind(wxEVT_SIZE, follow);
+    window->Bind(wxEVT_MOVE, follow);
+}
+
+void NormalRectFollower::Flush()
+{
+    if (m_pending)
+        Take();
+}
+
+void NormalRectFollower::Take()
+{
+    m_pending = false;
+    m_geometry->FromNormalWindow(m_window);
 }
 
 bool CanPlaceWindows()

@@ -42,6 +42,8 @@ public:
 private:
     void CreateControls();
     void OnInitDialog(wxInitDialogEvent& event);
+    // Columns as wide as their texts, the dialog widened to show them inside the work area.
+    void FitColumns();
 
     wxStaticText* m_messageText = nullptr;
     CVmListView* m_list = nullptr;

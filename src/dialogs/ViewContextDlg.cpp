@@ -121,7 +121,10 @@ void ViewContextDlg::CreateControls()
     row->AddGrowableCol(0);
     top->Add(row, 0, wxEXPAND);
     m_fileLabel = new wxStaticText(this, wxID_STATIC, wxString(), wxDefaultPosition, wxDefaultSize,
-                                   wxST_ELLIPSIZE_MIDDLE);
+                                   wxST_ELLIPSIZE_MIDDLE | wxST_NO_AUTORESIZE);
+    // A long path shortens in its middle (its tool tip holds it whole); it never pushes the four
+    // tools out of the dialog.
+    m_fileLabel->SetMinSize(wxSize(ConvertDialogToPixels(wxSize(40, 0)).x, -1));
     row->Add(m_fileLabel, 0, wxEXPAND | wxALIGN_BOTTOM | wxALL, 5);
     const auto addButton = [&](int id, const char* picture, const wxString& tip, int sides) {
         auto* button = new wxBitmapButton(this, id, GetBitmapResource(picture), wxDefaultPosition,

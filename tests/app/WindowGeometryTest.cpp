@@ -168,3 +168,49 @@ TEST(ProgressPosition, StoredPositionTable)
         EXPECT_EQ(IsPositionOnScreen(p, screen), c.onScreen) << c.stored;
     }
 }
+
+TEST(WindowGeometry, FitRectInsideShrinksThenMovesIntoTheArea)
+{
+    const wxRect area(0, 30, 1024, 570);
+    struct Case {
+        wxRect rect;
+        wxRect fitted;
+        const char* why;
+    } cases[] = {
+        {wxRect(10, 40, 400, 300), wxRect(10, 40, 400, 300), "inside stays"},
+        {wxRect(-50, 40, 400, 300), wxRect(0, 40, 400, 300), "left of the area"},
+        {wxRect(900, 40, 400, 300), wxRect(624, 40, 400, 300), "past the right edge"},
+        {wxRect(10, 0, 400, 300), wxRect(10, 30, 400, 300), "over a panel at the top"},
+        {wxRect(10, 500, 400, 300), wxRect(10, 300, 400, 300), "past the bottom"},
+        {wxRect(100, 100, 1280, 800), wxRect(0, 30, 1024, 570), "larger than the area"},
+        {wxRect(100, 100, 1280, 200), wxRect(0, 100, 1024, 200), "wider only"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitRectInside(c.rect, area), c.fitted) << c.why;
+}
+
+TEST(WindowGeometry, ApplyNeverGoesBelowTheLeastSize)
+{
+    const wxRect screen(0, 0, 1280, 1024);
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "least", wxPoint(5, 5), wxSize(500, 400));
+    frame->SetMinSize(wxSize(410, 370));
+    // The main window of the report, stored at 420x300 where its list had vanished.
+    Make(100, 120, 420, 300).ApplyTo(frame, screen, true);
+    EXPECT_EQ(frame->GetRect(), wxRect(100, 120, 420, 370));
+    Make(100, 120, 200, 100).ApplyTo(frame, screen, false);
+    EXPECT_EQ(frame->GetSize(), wxSize(410, 370));
+    frame->Destroy();
+}
+
+TEST(WindowGeometry, TheNormalRectangleIsTakenOnlyFromAShownNormalWindow)
+{
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "normal", wxPoint(40, 50), wxSize(300, 200));
+    WindowGeometry g = Make(1, 2, 3, 4, true);
+    EXPECT_FALSE(g.FromNormalWindow(frame)) << "a hidden window has no rectangle on the screen";
+    EXPECT_EQ(Text(g), "1,2,3,4,1,0");
+    frame->Show();
+    EXPECT_TRUE(g.FromNormalWindow(frame));
+    EXPECT_EQ(wxRect(g.x, g.y, g.width, g.height), frame->GetRect());
+    EXPECT_TRUE(g.maximized) << "the flags stay";
+    frame->Destroy();
+}

@@ -13,6 +13,7 @@ set -uo pipefail
 work=
 QM_PROGRAM=
 xvfb_pid=
+wm_pid=
 program_pid=
 qm_bus_pid=
 failures=0
@@ -36,6 +37,8 @@ e2e_cleanup() {
     program_pid=
     e2e_stop "$qm_bus_pid"
     qm_bus_pid=
+    e2e_stop "$wm_pid"
+    wm_pid=
     e2e_stop "$xvfb_pid"
     xvfb_pid=
     [ -z "$work" ] || rm -rf "$work"
@@ -64,6 +67,20 @@ e2e_begin() {
         echo "FAIL: Xvfb did not start" >&2
         exit 1
     fi
+}
+
+# e2e_window_manager: runs openbox on the test's display, as a desktop has a window manager; returns
+# once it has announced itself on the root window.
+e2e_window_manager() {
+    DISPLAY=":$display" openbox --sm-disable >"$work/wm.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 100); do
+        xprop -display ":$display" -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    cat "$work/wm.log" >&2
+    echo "FAIL: the window manager did not start" >&2
+    exit 1
 }
 
 # The environment of one start of the program or of the core's driver: a home of its own under

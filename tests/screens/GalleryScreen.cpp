@@ -16,7 +16,8 @@ namespace {
 
 wxWindow* MakeGallery()
 {
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Own controls", wxDefaultPosition, wxSize(640, 560));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Own controls", wxDefaultPosition,
+                              qmscreens::ScreenSized(wxSize(640, 560)));
     auto* panel = new wxPanel(frame);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
 

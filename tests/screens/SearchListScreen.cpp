@@ -33,7 +33,8 @@ void AddFile(SearchList* list, const wxString& path, const std::vector<wxString>
 
 wxWindow* MakeResults()
 {
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Results list", wxDefaultPosition, wxSize(720, 420));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Results list", wxDefaultPosition,
+                              qmscreens::ScreenSized(wxSize(720, 420)));
     auto* list = new SearchList(frame, 10010);
     list->AddColumn("Search Results");
     list->InsertItem(TreeListItem("Search String: colour", 0));

@@ -3,6 +3,7 @@
 #include "DesktopSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/frame.h>
 #include <wx/weakref.h>
 
 #include "app/JxFrame.h"
@@ -98,6 +99,16 @@ TEST_F(MainWindowGeometry, OpensAtTheStoredRectangleAndKeepsWhereTheUserPutsIt)
 
 TEST_F(MainWindowGeometry, AFirstStartIsCentredInTheWorkArea)
 {
+    // The toolkit learns the size of the window manager's frame from the first window it frames and
+    // waits only so long for it; on a machine busy with other tests that wait can run out, and the
+    // first window is then placed as if it had no frame. A window framed before takes that wait.
+    {
+        auto* first = new wxFrame(nullptr, wxID_ANY, "first");
+        first->Show();
+        SettledFrame(first);
+        first->Destroy();
+        PumpFor(20);
+    }
     jxFrame* frame = Start();
     const wxRect rect = SettledFrame(frame);
     const wxRect area = WorkArea();

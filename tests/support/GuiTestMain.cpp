@@ -142,7 +142,8 @@ public:
         if (m_pid < 0)
             return false;
         // It runs once it has announced itself on the root window.
-        for (int i = 0; i < 200; ++i) {
+        // A machine busy with other tests may take a while to start it.
+        for (int i = 0; i < 600; ++i) {
             if (std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0)
                 return true;
             int status = 0;

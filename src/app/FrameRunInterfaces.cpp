@@ -6,10 +6,10 @@
 #include <wx/utils.h>
 
 #include "app/JxFrame.h"
-#include "app/ProgressDialogEx.h"
 #include "app/UnattendedReport.h"
 #include "dialogs/AllPromptDlg.h"
 #include "dialogs/ReplaceConfirmationDlg.h"
+#include "widgets/ProgressDialogEx.h"
 
 namespace {
 

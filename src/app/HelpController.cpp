@@ -1,7 +1,7 @@
 #include "app/HelpController.h"
 
-#include "app/FirstShow.h"
-#include "app/WindowGeometry.h"
+#include "widgets/FirstShow.h"
+#include "widgets/WindowGeometry.h"
 
 #include <wx/html/helpfrm.h>
 #include <wx/intl.h>

@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/DialogContextHelpProvider.h"
 #include "app/HelpController.h"
 #include "app/JxFrame.h"
 #include "app/StartConfig.h"
@@ -34,6 +33,7 @@
 #include "platform/ProgramDir.h"
 #include "platform/RewriteRecovery.h"
 #include "platform/SingleInstance.h"
+#include "widgets/DialogContextHelpProvider.h"
 
 namespace {
 

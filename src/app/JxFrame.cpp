@@ -14,19 +14,19 @@
 #include <wx/toolbar.h>
 #include <wx/valgen.h>
 
-#include "app/Accessible.h"
-#include "app/ApplicationFont.h"
-#include "app/ColorScheme.h"
 #include "app/FavoritesMenu.h"
-#include "app/FirstShow.h"
-#include "app/FocusReturn.h"
 #include "app/MainMenus.h"
-#include "app/SearchList.h"
 #include "app/StartContext.h"
-#include "app/VmComboBox.h"
-#include "app/WindowUtils.h"
 #include "art/Art.h"
 #include "run/ThreadEvents.h"
+#include "widgets/Accessible.h"
+#include "widgets/ApplicationFont.h"
+#include "widgets/ColorScheme.h"
+#include "widgets/FirstShow.h"
+#include "widgets/FocusReturn.h"
+#include "widgets/SearchList.h"
+#include "widgets/VmComboBox.h"
+#include "widgets/WindowUtils.h"
 
 namespace {
 

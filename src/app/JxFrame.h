@@ -30,11 +30,13 @@
 #include "app/JxFrameGui.h"
 #include "app/RowBatch.h"
 #include "app/StopSwitch.h"
-#include "app/WindowGeometry.h"
+#include "dialogs/FavoriteEditor.h"
 #include "filemodel/FileArray.h"
+#include "run/PathText.h"
 #include "run/RunReporter.h"
 #include "run/SearchOptions.h"
 #include "run/StringPair.h"
+#include "widgets/WindowGeometry.h"
 
 struct CStartCommand;
 class SearchList;
@@ -102,10 +104,6 @@ enum JxFrameId : int {
     ID_RUN_EVENT_TIMER = 10140, // the timer that takes what the worker reported
 };
 
-// The path text after the folder chooser: its last ";"-separated entry becomes the chosen folder, the
-// other empty entries go, and the rest stay in their order.
-wxString ReplaceLastPath(const wxString& pathText, const wxString& chosen);
-
 // Control and Shift held down together: a run started now goes over the clipboard.
 bool ClipboardKeysHeld();
 
@@ -116,7 +114,7 @@ bool ParseWindowRect(WindowGeometry& record, const wxString& text);
 // whole of the text's last folder.
 wxString DropTrailingSeparator(const wxString& path);
 
-class jxFrame : public wxFrame, public wxThreadHelper {
+class jxFrame : public wxFrame, public wxThreadHelper, public IFavoriteEditor {
 public:
     jxFrame();
     explicit jxFrame(wxWindow* parent, wxWindowID id = ID_MAIN_FRAME, const wxString& caption = "Quillmark",
@@ -171,7 +169,7 @@ public:
     void UpdateFiltersIndicator();
     // Opens a favorite's job file in the favorite editor and writes it back on OK. False when it
     // was not written: the file is no job file, or the editor was not confirmed.
-    bool EditFavorite(const wxString& path);
+    bool EditFavorite(const wxString& path) override;
     // Lets the window's events through during a run on this thread, at most every few milliseconds
     // and never from inside another yield.
     void YieldDuringRun();

@@ -6,14 +6,14 @@
 #include <wx/textbuf.h>
 #include <wx/utils.h>
 
-#include "app/BlockText.h"
 #include "app/JxFrame.h"
-#include "app/SearchList.h"
 #include "filemodel/FileArray.h"
 #include "filemodel/FileData.h"
 #include "filemodel/TextFileEx.h"
 #include "platform/TempDir.h"
+#include "run/BlockText.h"
 #include "run/SearchReplaceRun.h"
+#include "widgets/SearchList.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 // focus to the control that had it last.
 #include <wx/event.h>
 
-#include "app/FocusReturn.h"
 #include "app/JxFrame.h"
-#include "app/SearchList.h"
+#include "widgets/FocusReturn.h"
+#include "widgets/SearchList.h"
 
 void jxFrame::InitFocusReturn()
 {

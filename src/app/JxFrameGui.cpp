@@ -6,8 +6,8 @@
 #include <wx/thread.h>
 
 #include "app/JxFrame.h"
-#include "app/SearchList.h"
 #include "run/ContextHitInfo.h"
+#include "widgets/SearchList.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include <wx/panel.h>
 #include <wx/utils.h>
 
-#include "app/BlockText.h"
 #include "app/CommandLine.h"
 #include "app/JxFrame.h"
-#include "app/SearchList.h"
 #include "app/StartContext.h"
 #include "app/UnattendedReport.h"
-#include "app/VmComboBox.h"
 #include "filemodel/FileData.h"
+#include "run/BlockText.h"
 #include "run/SearchReplaceRun.h"
 #include "run/ThreadEvents.h"
+#include "widgets/SearchList.h"
+#include "widgets/VmComboBox.h"
 
 namespace {
 

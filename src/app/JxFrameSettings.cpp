@@ -7,18 +7,18 @@
 #include <wx/config.h>
 #include <wx/utils.h>
 
-#include "app/BlockText.h"
 #include "app/CommandLine.h"
 #include "app/JxFrame.h"
-#include "app/SearchList.h"
 #include "app/StartContext.h"
 #include "app/StartDefaults.h"
 #include "app/UnattendedReport.h"
-#include "app/VmComboBox.h"
 #include "options/OptionsSheet.h"
 #include "platform/Associations.h"
+#include "run/BlockText.h"
 #include "run/ExpandLocalDrives.h"
 #include "run/ScriptFile.h"
+#include "widgets/SearchList.h"
+#include "widgets/VmComboBox.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <wx/weakref.h>
 
 #include "app/JxFrame.h"
-#include "app/SearchList.h"
-#include "app/ViewerCommand.h"
+#include "run/ViewerCommand.h"
+#include "widgets/SearchList.h"
 
 namespace {
 

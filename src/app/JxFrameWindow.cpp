@@ -5,13 +5,13 @@
 #include <wx/menu.h>
 
 #include "app/AboutBox.h"
-#include "app/DialogContextHelpProvider.h"
 #include "app/JxFrame.h"
-#include "app/SearchList.h"
 #include "app/StartConfig.h"
 #include "app/StartContext.h"
 #include "app/UpdateCheckCaller.h"
 #include "dialogs/NoFilesDlg.h"
+#include "widgets/DialogContextHelpProvider.h"
+#include "widgets/SearchList.h"
 
 void jxFrame::OnExit(wxCommandEvent&)
 {

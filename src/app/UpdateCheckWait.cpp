@@ -7,7 +7,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/ProgressDialogEx.h"
+#include "widgets/ProgressDialogEx.h"
 
 namespace {
 

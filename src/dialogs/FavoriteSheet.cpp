@@ -1,11 +1,11 @@
 #include "dialogs/FavoriteSheet.h"
 
-#include "app/FavoriteEdit.h"
-#include "app/JxFrame.h"
-#include "app/VmCheckList.h"
 #include "art/Art.h"
 #include "dialogs/IncludeExcludeDlg.h"
 #include "options/FilterPage.h"
+#include "run/FavoriteEdit.h"
+#include "run/PathText.h"
+#include "widgets/VmCheckList.h"
 
 #include <algorithm>
 

@@ -3,10 +3,10 @@
 // opener puts a favorite in, shows the sheet and, after OK, takes the favorite back out.
 #pragma once
 
-#include "app/PropertySheetDialogEx.h"
 #include "dialogs/PairListEditor.h"
 #include "run/FileListInfo.h"
 #include "run/StringPair.h"
+#include "widgets/PropertySheetDialogEx.h"
 
 #include <wx/intl.h>
 

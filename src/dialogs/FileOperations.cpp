@@ -1,11 +1,11 @@
 #include "dialogs/FileOperations.h"
 
-#include "app/Accessible.h"
-#include "app/VmListView.h"
-#include "app/WindowUtils.h"
 #include "art/Art.h"
 #include "dialogs/FileOperationJob.h"
 #include "dialogs/FileOperationTarget.h"
+#include "widgets/Accessible.h"
+#include "widgets/VmListView.h"
+#include "widgets/WindowUtils.h"
 
 #include <wx/app.h>
 #include <wx/button.h>

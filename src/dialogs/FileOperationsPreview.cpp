@@ -1,9 +1,9 @@
 #include "dialogs/FileOperationsPreview.h"
 
-#include "app/VmListView.h"
-#include "app/WindowGeometry.h"
 #include "dialogs/CommonPathPrefix.h"
 #include "dialogs/EndModalHandlers.h"
+#include "widgets/VmListView.h"
+#include "widgets/WindowGeometry.h"
 
 #include <wx/button.h>
 #include <wx/intl.h>

@@ -2,7 +2,7 @@
 // source, beside its target or its result line, each column headed by the folder all its paths share.
 #pragma once
 
-#include "app/DialogEx.h"
+#include "widgets/DialogEx.h"
 
 #include <wx/arrstr.h>
 

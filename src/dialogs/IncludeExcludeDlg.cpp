@@ -1,9 +1,9 @@
 #include "dialogs/IncludeExcludeDlg.h"
 
-#include "app/Accessible.h"
 #include "art/Art.h"
 #include "dialogs/IncludeExcludeMaskDlg.h"
 #include "dialogs/MaskText.h"
+#include "widgets/Accessible.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>

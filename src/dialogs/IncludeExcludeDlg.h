@@ -3,7 +3,7 @@
 // mask selected.
 #pragma once
 
-#include "app/DialogEx.h"
+#include "widgets/DialogEx.h"
 
 #include <wx/intl.h>
 

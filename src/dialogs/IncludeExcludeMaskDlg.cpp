@@ -1,7 +1,7 @@
 #include "dialogs/IncludeExcludeMaskDlg.h"
 
-#include "app/Accessible.h"
 #include "dialogs/MaskText.h"
+#include "widgets/Accessible.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

@@ -1,10 +1,10 @@
 #include "dialogs/MultipleLines.h"
 
-#include "app/Accessible.h"
-#include "app/BlockText.h"
 #include "art/Art.h"
 #include "dialogs/ViewContextDlg.h"
+#include "run/BlockText.h"
 #include "run/StringPair.h"
+#include "widgets/Accessible.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>

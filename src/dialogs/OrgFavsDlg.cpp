@@ -1,10 +1,10 @@
 #include "dialogs/OrgFavsDlg.h"
 
-#include "app/Accessible.h"
-#include "app/FavoritesMenu.h"
-#include "app/JxFrame.h"
-#include "app/WindowUtils.h"
+#include "dialogs/FavoriteEditor.h"
 #include "platform/FileInfo.h"
+#include "run/Favorites.h"
+#include "widgets/Accessible.h"
+#include "widgets/WindowUtils.h"
 
 #include <cerrno>
 #include <cstring>
@@ -178,7 +178,7 @@ void OrgFavsDlg::EditSelected()
         m_editor(path);
         return;
     }
-    if (auto* frame = dynamic_cast<jxFrame*>(GetParent()))
+    if (auto* frame = dynamic_cast<IFavoriteEditor*>(GetParent()))
         frame->EditFavorite(path);
 }
 

@@ -1,9 +1,9 @@
 #include "dialogs/PairListEditor.h"
 
-#include "app/Accessible.h"
-#include "app/VmCheckList.h"
 #include "art/Art.h"
 #include "dialogs/StringPairsDlg.h"
+#include "widgets/Accessible.h"
+#include "widgets/VmCheckList.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/intl.h>

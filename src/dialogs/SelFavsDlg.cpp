@@ -1,8 +1,8 @@
 #include "dialogs/SelFavsDlg.h"
 
-#include "app/Accessible.h"
-#include "app/FavoritesMenu.h"
-#include "app/WindowUtils.h"
+#include "run/Favorites.h"
+#include "widgets/Accessible.h"
+#include "widgets/WindowUtils.h"
 
 #include <wx/button.h>
 #include <wx/listctrl.h>

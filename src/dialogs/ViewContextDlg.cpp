@@ -14,9 +14,6 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
-#include "app/Accessible.h"
-#include "app/ViewerCommand.h"
-#include "app/VmStc.h"
 #include "art/Art.h"
 #include "dialogs/IncLineEndingsDlg.h"
 #include "dialogs/ViewContextOptionsDlg.h"
@@ -25,6 +22,9 @@
 #include "platform/CreateParentDirectories.h"
 #include "platform/FileInfo.h"
 #include "platform/TempDir.h"
+#include "run/ViewerCommand.h"
+#include "widgets/Accessible.h"
+#include "widgets/VmStc.h"
 
 namespace {
 

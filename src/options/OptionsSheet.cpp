@@ -23,12 +23,12 @@
 #include <wx/valgen.h>
 #include <wx/valtext.h>
 
-#include "app/Accessible.h"
-#include "app/ColorScheme.h"
 #include "art/Art.h"
 #include "options/FilterPage.h"
 #include "platform/Launcher.h"
 #include "run/SearchOptions.h"
+#include "widgets/Accessible.h"
+#include "widgets/ColorScheme.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(OptionsSheet, wxPropertySheetDialogEx);
 

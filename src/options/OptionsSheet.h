@@ -4,7 +4,7 @@
 
 #include <wx/string.h>
 
-#include "app/PropertySheetDialogEx.h"
+#include "widgets/PropertySheetDialogEx.h"
 
 class FilterPage;
 class wxCheckBox;

@@ -2,14 +2,14 @@
 // colours follow the theme's text and background. The toolkit reads the theme once, when it starts, so
 // each test here runs again in a child of this test program started under GTK_THEME=Adwaita:dark; the
 // child's result is the test's.
-#include "app/ColorScheme.h"
-#include "app/ColourContrast.h"
-#include "app/SearchList.h"
-#include "app/SearchListText.h"
-#include "app/VmStc.h"
 #include "dialogs/ViewContextDlg.h"
 #include "run/HitLocation.h"
 #include "support/GuiTestSupport.h"
+#include "widgets/ColorScheme.h"
+#include "widgets/ColourContrast.h"
+#include "widgets/SearchList.h"
+#include "widgets/SearchListText.h"
+#include "widgets/VmStc.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>

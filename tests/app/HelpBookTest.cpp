@@ -1,7 +1,7 @@
 // The help book beside the program: every help number a window carries opens the page written for
 // it, the contents name each number once, and every page, index entry and link leads somewhere.
-#include "app/DialogContextHelpProvider.h"
 #include "support/GuiTestSupport.h"
+#include "widgets/DialogContextHelpProvider.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>

@@ -9,12 +9,12 @@
 #include <memory>
 
 #include "FrameTestSupport.h"
-#include "ScreenLock.h"
-#include "app/ProgressDialogEx.h"
 #include "dialogs/FileOperations.h"
 #include "dialogs/NoFilesDlg.h"
 #include "dialogs/ViewContextDlg.h"
+#include "support/ScreenLock.h"
 #include "support/TestWindowManager.h"
+#include "widgets/ProgressDialogEx.h"
 
 using namespace frametest;
 using namespace qmtest;

@@ -7,9 +7,9 @@
 #include <wx/uiaction.h>
 
 #include "FrameTestSupport.h"
-#include "HelpRecorder.h"
 #include "app/FavoritesMenu.h"
 #include "app/StartContext.h"
+#include "support/HelpRecorder.h"
 
 using namespace frametest;
 using namespace qmtest;

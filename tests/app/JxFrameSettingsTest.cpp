@@ -7,11 +7,11 @@
 #include <wx/toolbar.h>
 
 #include "FrameTestSupport.h"
-#include "HelpRecorder.h"
-#include "app/BlockText.h"
-#include "app/FavoriteEdit.h"
 #include "dialogs/PairListEditor.h"
+#include "run/BlockText.h"
+#include "run/FavoriteEdit.h"
 #include "run/ScriptFile.h"
+#include "support/HelpRecorder.h"
 
 using namespace frametest;
 using namespace qmtest;

@@ -16,10 +16,10 @@
 #include <wx/zipstrm.h>
 
 #include "FrameTestSupport.h"
-#include "app/ViewerCommand.h"
 #include "platform/ArgumentRecorder.h"
 #include "run/ContextHitInfo.h"
 #include "run/HitLocation.h"
+#include "run/ViewerCommand.h"
 
 using namespace frametest;
 using namespace qmtest;

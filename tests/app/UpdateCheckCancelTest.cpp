@@ -6,9 +6,9 @@
 #include <wx/progdlg.h>
 
 #include "FrameTestSupport.h"
-#include "app/ProgressDialogEx.h"
 #include "app/UpdateCheckCaller.h"
 #include "support/SilentServer.h"
+#include "widgets/ProgressDialogEx.h"
 
 using namespace frametest;
 using namespace qmtest;

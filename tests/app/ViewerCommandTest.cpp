@@ -1,7 +1,7 @@
 // What a row's hit asks of the viewers, how a result path splits into archive and member, the name and
 // place a member's copy gets, the launcher seam, and when a started program's end means that it showed
 // nothing. No window is opened.
-#include "app/ViewerCommand.h"
+#include "run/ViewerCommand.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

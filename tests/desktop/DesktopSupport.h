@@ -7,8 +7,8 @@
 
 #include <gtk/gtk.h>
 
-#include "app/WindowGeometry.h"
 #include "support/GuiTestSupport.h"
+#include "widgets/WindowGeometry.h"
 
 #include <cstdlib>
 #include <ostream>

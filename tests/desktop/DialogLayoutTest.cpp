@@ -10,9 +10,9 @@
 #include <wx/scrolwin.h>
 #include <wx/stattext.h>
 
-#include "app/VmListView.h"
 #include "dialogs/FileOperationsPreview.h"
 #include "dialogs/ViewContextDlg.h"
+#include "widgets/VmListView.h"
 
 using namespace qmtest;
 using desktoptest::NearlyInside;

@@ -7,7 +7,7 @@
 #include <wx/weakref.h>
 
 #include "app/JxFrame.h"
-#include "app/SearchList.h"
+#include "widgets/SearchList.h"
 
 using namespace qmtest;
 using desktoptest::FrameOnScreen;

@@ -6,7 +6,7 @@
 #include "DesktopSupport.h"
 #include "screens/Screens.h"
 
-#include "app/FirstShow.h"
+#include "widgets/FirstShow.h"
 
 #include <gtest/gtest.h>
 #include <wx/bookctrl.h>

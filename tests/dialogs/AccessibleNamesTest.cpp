@@ -1,9 +1,7 @@
 // What a screen reader reads in the dialogs: every picture button by its tooltip, every radio button
 // whose text is a label beside it by that label, and the lists drawn by the toolkit's generic list by
 // the item the user is on. Read back from GTK's accessibility objects with each dialog shown.
-#include "support/AccessibleNames.h"
 #include "FavoriteFolder.h"
-#include "app/VmListView.h"
 #include "dialogs/FileOperations.h"
 #include "dialogs/IncludeExcludeDlg.h"
 #include "dialogs/IncludeExcludeMaskDlg.h"
@@ -12,7 +10,9 @@
 #include "dialogs/ScriptDlg.h"
 #include "dialogs/SelFavsDlg.h"
 #include "dialogs/ViewContextDlg.h"
+#include "support/AccessibleNames.h"
 #include "support/GuiTestSupport.h"
+#include "widgets/VmListView.h"
 
 #include <gtest/gtest.h>
 #include <wx/bmpbuttn.h>

@@ -11,14 +11,14 @@
 #include <functional>
 #include <memory>
 
-#include "app/ScreenLock.h"
-#include "app/VmCheckList.h"
-#include "app/VmListView.h"
-#include "app/VmStc.h"
 #include "dialogs/FileOperations.h"
 #include "dialogs/ScriptDlg.h"
 #include "dialogs/ViewContextDlg.h"
+#include "support/ScreenLock.h"
 #include "support/TestWindowManager.h"
+#include "widgets/VmCheckList.h"
+#include "widgets/VmListView.h"
+#include "widgets/VmStc.h"
 
 using namespace qmtest;
 

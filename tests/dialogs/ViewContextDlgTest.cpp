@@ -3,7 +3,7 @@
 #include "dialogs/ViewContextDlg.h"
 
 #include "DialogTestSupport.h"
-#include "app/HelpRecorder.h"
+#include "support/HelpRecorder.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/choice.h>
@@ -19,9 +19,9 @@
 #include <sstream>
 #include <vector>
 
-#include "app/VmStc.h"
 #include "dialogs/IncLineEndingsDlg.h"
 #include "dialogs/ViewContextOptionsDlg.h"
+#include "widgets/VmStc.h"
 
 using namespace qmtest;
 

@@ -2,7 +2,7 @@
 // shows of it and writes OUTDIR/<name>.png. Needs a display; scripts/screens starts one.
 #include "Screens.h"
 
-#include "app/FirstShow.h"
+#include "widgets/FirstShow.h"
 
 #include <wx/app.h>
 #include <wx/dcmemory.h>

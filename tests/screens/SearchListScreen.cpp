@@ -2,8 +2,8 @@
 // collapsed, two hits on one row, a selected hit), and a message row of the run.
 #include "Screens.h"
 
-#include "app/SearchList.h"
 #include "run/HitLocation.h"
+#include "widgets/SearchList.h"
 
 #include <wx/frame.h>
 #include <wx/sizer.h>

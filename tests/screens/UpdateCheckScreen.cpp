@@ -1,8 +1,8 @@
 // The progress window of "Check for updates" while the update server is asked.
 #include "Screens.h"
 
-#include "app/ProgressDialogEx.h"
 #include "app/UpdateCheckWait.h"
+#include "widgets/ProgressDialogEx.h"
 
 #include <wx/evtloop.h>
 

@@ -20,6 +20,19 @@ namespace {
 
 class MainWindowGeometry : public ::testing::Test {
 protected:
+    // The toolkit learns the size of the window manager's frame from the first window it frames and
+    // waits only so long for it; on a machine busy with other tests that wait can run out, and the
+    // first window is then placed and sized as if it had no frame. A window framed before the main
+    // window takes that wait, as on a desktop whose window manager answers at once.
+    void SetUp() override
+    {
+        auto* first = new wxFrame(nullptr, wxID_ANY, "first");
+        first->Show();
+        SettledFrame(first);
+        first->Destroy();
+        PumpFor(20);
+    }
+
     // A frame as the program starts it: built over the configuration, then shown.
     jxFrame* Start()
     {
@@ -99,16 +112,6 @@ TEST_F(MainWindowGeometry, OpensAtTheStoredRectangleAndKeepsWhereTheUserPutsIt)
 
 TEST_F(MainWindowGeometry, AFirstStartIsCentredInTheWorkArea)
 {
-    // The toolkit learns the size of the window manager's frame from the first window it frames and
-    // waits only so long for it; on a machine busy with other tests that wait can run out, and the
-    // first window is then placed as if it had no frame. A window framed before takes that wait.
-    {
-        auto* first = new wxFrame(nullptr, wxID_ANY, "first");
-        first->Show();
-        SettledFrame(first);
-        first->Destroy();
-        PumpFor(20);
-    }
     jxFrame* frame = Start();
     const wxRect rect = SettledFrame(frame);
     const wxRect area = WorkArea();

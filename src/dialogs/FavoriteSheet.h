@@ -88,7 +88,6 @@ private:
     void OnInitDialog(wxInitDialogEvent& event);
     void OnIncludeExclude(wxCommandEvent& event);
     void OnBrowsePath(wxCommandEvent& event);
-    void OnResetFilter(wxCommandEvent& event);
 
     PairListEditor m_editor;
     // The choice's entry as shown when the sheet opened, and as the user leaves it.

@@ -102,21 +102,3 @@ wxString ComposeMask(const MaskParts& parts, bool useFolder)
         mask.insert(0, 1, ExclusionMark);
     return mask;
 }
-
-bool MaskListButtons::operator==(const MaskListButtons& other) const
-{
-    return insert == other.insert && edit == other.edit && remove == other.remove &&
-           removeAll == other.removeAll && makeFirst == other.makeFirst && moveUp == other.moveUp &&
-           moveDown == other.moveDown && makeLast == other.makeLast;
-}
-
-MaskListButtons MaskListButtonStates(long count, long selected)
-{
-    const bool hasSelection = selected >= 0 && selected < count;
-    MaskListButtons buttons;
-    buttons.insert = buttons.edit = buttons.remove = hasSelection;
-    buttons.removeAll = count > 0;
-    buttons.makeFirst = buttons.moveUp = hasSelection && selected > 0;
-    buttons.moveDown = buttons.makeLast = hasSelection && selected + 1 < count;
-    return buttons;
-}

@@ -41,7 +41,6 @@ wxBEGIN_EVENT_TABLE(OptionsSheet, wxPropertySheetDialogEx)
     EVT_FONTPICKER_CHANGED(ID_FONT, OptionsSheet::OnFontChanged)
     EVT_BUTTON(ID_BROWSE_BACKUP_PATH, OptionsSheet::OnBrowseBackupPath)
     EVT_BUTTON(ID_BROWSE_OUTPUT_FILE, OptionsSheet::OnBrowseOutputFile)
-    EVT_BUTTON(wxID_RESET, OptionsSheet::OnResetFilter)
     EVT_BUTTON(wxID_OK, OptionsSheet::OnOk)
 wxEND_EVENT_TABLE()
     // clang-format on
@@ -443,11 +442,6 @@ void OptionsSheet::OnFontChanged(wxFontPickerEvent&)
         ColorScheme().ApplyToDialog(m_fontPicker);
         m_fontPicker->Refresh();
     }
-}
-
-void OptionsSheet::OnResetFilter(wxCommandEvent&)
-{
-    m_filterPage->Reset();
 }
 
 bool OptionsSheet::CheckPrefix(wxTextCtrl* text, wxString& value, const wxString& name)

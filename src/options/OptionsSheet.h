@@ -183,7 +183,6 @@ protected:
     void OnFontChanged(wxFontPickerEvent& event);
     void OnBrowseBackupPath(wxCommandEvent& event);
     void OnBrowseOutputFile(wxCommandEvent& event);
-    void OnResetFilter(wxCommandEvent& event);
     void OnOk(wxCommandEvent& event);
 
 private:

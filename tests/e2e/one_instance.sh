@@ -19,11 +19,7 @@ in_session=(env -u WAYLAND_DISPLAY "${session_vars[@]}" "$QM_PROGRAM")
 # The first start, which keeps its window open.
 (cd "$work" && exec "${in_session[@]}") >"$work/first.log" 2>&1 &
 program_pid=$!
-for _ in $(seq 150); do
-    shown_windows | grep -q '^Quillmark Professional' && break
-    sleep 0.1
-done
-shown_windows | grep -q '^Quillmark Professional' || fail "the first start shows no main window"
+await_window '^Quillmark Professional' || fail "the first start shows no main window"
 
 # later_start NAME WANT [ARGUMENT...]: a start in the same session ends by itself with status WANT.
 later_start() {

@@ -5,44 +5,15 @@
 # dependencies, search paths and exports, the program's version note, and the installed program
 # starting under an X server of its own from an unrelated working folder, directly and through its
 # desktop entry with the prefix off PATH.
-set -uo pipefail
 build=$(cd "$1" && pwd)
 version=$2
 source_root=$(cd "$(dirname "$0")/../.." && pwd)
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/qm-install.XXXXXX")
-xvfb_pid=
-program_pid=
-stop() {
-    local pid=$1
-    [ -n "$pid" ] || return 0
-    kill "$pid" 2>/dev/null || return 0
-    for _ in $(seq 50); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-}
-cleanup() {
-    stop "$program_pid"
-    stop "$xvfb_pid"
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+# shellcheck source=../e2e/session.sh source-path=SCRIPTDIR
+source "$source_root/tests/e2e/session.sh"
+e2e_work
 
 prefix="$work/pre fix"
-if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
-    cat "$work/install.log" >&2
-    echo "FAIL: cmake --install" >&2
-    exit 1
-fi
+install_build "$build" "$prefix"
 bin="$prefix/bin"
 share="$prefix/share"
 hicolor="$share/icons/hicolor"
@@ -208,109 +179,50 @@ fi
 
 # --- the installed program starts and shows its window ----------------------------------------------
 # Its own X server, home and runtime folder, so nothing of the user's or of other tests is involved.
-home="$work/home"
-mkdir -p "$home/config" "$home/data" "$home/state" "$home/cache" "$work/runtime" "$work/tmp" "$work/elsewhere"
-chmod 700 "$work/runtime"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=
-for _ in $(seq 100); do
-    display=$(cat "$work/display" 2>/dev/null || true)
-    [ -n "$display" ] && break
-    sleep 0.1
-done
-if [ -z "$display" ]; then
-    cat "$work/xvfb.log" >&2
-    fail "Xvfb did not start"
-else
-    (cd "$work/elsewhere" &&
-        exec env -u WAYLAND_DISPLAY HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
-            XDG_STATE_HOME="$home/state" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$work/runtime" \
-            TMPDIR="$work/tmp" DISPLAY=":$display" GDK_BACKEND=x11 NO_AT_BRIDGE=1 \
-            "$bin/Quillmark64") >"$work/program.log" 2>&1 &
-    program_pid=$!
-    shown=0
-    for _ in $(seq 100); do
-        kill -0 "$program_pid" 2>/dev/null || break
-        windows=$(xwininfo -root -tree -display ":$display" 2>/dev/null || true)
-        if [[ $windows == *'"Quillmark Professional'* ]]; then
-            shown=1
-            break
-        fi
-        sleep 0.1
-    done
-    [ $shown = 1 ] || fail "the installed program showed no main window"
-    sleep 2
-    if ! kill -0 "$program_pid" 2>/dev/null; then
-        wait "$program_pid"
-        fail "the installed program ended by itself (exit status $?)"
-        program_pid=
-    fi
-    if [ -n "$program_pid" ]; then
-        kill "$program_pid" 2>/dev/null || true
-        wait "$program_pid" 2>/dev/null || true
-        program_pid=
-    fi
-
-    # The menu entry as the desktop starts it (GIO, as a menu does), with the prefix's bin/ nowhere on
-    # PATH: the program named by the entry shows its window.
-    (cd "$work/elsewhere" &&
-        exec env -u WAYLAND_DISPLAY PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/config" \
-            XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" XDG_CACHE_HOME="$home/cache" \
-            XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/tmp" DISPLAY=":$display" GDK_BACKEND=x11 \
-            NO_AT_BRIDGE=1 DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" gio launch "$desktop") \
-        >>"$work/program.log" 2>&1 || fail "gio launch of the installed desktop entry failed"
-    # The program it started: the process whose file is the installed program.
-    launched_pid() {
-        local exe
-        for exe in /proc/[0-9]*/exe; do
-            [ "$(readlink "$exe" 2>/dev/null)" = "$bin/Quillmark64" ] && { basename "$(dirname "$exe")"; return; }
-        done
-    }
-    shown=0
-    for _ in $(seq 100); do
-        if [[ $(xwininfo -root -tree -display ":$display" 2>/dev/null || true) == *'"Quillmark Professional'* ]]; then
-            shown=1
-            break
-        fi
-        sleep 0.1
-    done
-    [ $shown = 1 ] || fail "the desktop entry started no program that showed its window"
-    program_pid=$(launched_pid)
-    if [ -n "$program_pid" ]; then
-        kill "$program_pid" 2>/dev/null || true
-        for _ in $(seq 50); do
-            kill -0 "$program_pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -KILL "$program_pid" 2>/dev/null || true
-        program_pid=
-    fi
-
-    # A whole job from the command line: the installed program finds its libraries and help book,
-    # searches, writes the output file and quits by itself.
-    mkdir -p "$work/job"
-    printf 'one needle here\nnothing\n' >"$work/job/a.txt"
-    (cd "$work/elsewhere" &&
-        exec timeout 60 env -u WAYLAND_DISPLAY HOME="$home" XDG_CONFIG_HOME="$home/config" \
-            XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" XDG_CACHE_HOME="$home/cache" \
-            XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/tmp" DISPLAY=":$display" GDK_BACKEND=x11 \
-            NO_AT_BRIDGE=1 "$bin/Quillmark64" -q -u -s needle -p "$work/job" -o "$work/out.txt") \
-        >>"$work/program.log" 2>&1
-    status=$?
-    [ $status = 0 ] || fail "the installed program's command-line job ended with status $status"
-    # The output file is UTF-16 with its byte-order mark, as the program writes it by default.
-    iconv -f UTF-16 -t UTF-8 "$work/out.txt" 2>/dev/null | grep -q "one <needle> here" ||
-        fail "the command-line job wrote no hit to its output file"
-
-    if [ $failures -gt 0 ]; then
-        echo "--- program output" >&2
-        cat "$work/program.log" >&2
-    fi
+QM_PROGRAM="$bin/Quillmark64"
+e2e_display
+start_program start
+await_window '^Quillmark Professional' || fail "the installed program showed no main window"
+sleep 2
+if ! kill -0 "$program_pid" 2>/dev/null; then
+    wait "$program_pid"
+    fail "the installed program ended by itself (exit status $?)"
+    program_pid=
 fi
+stop_program
 
-if [ $failures -gt 0 ]; then
-    echo "$failures check(s) of the installed layout failed" >&2
-    exit 1
+# The menu entry as the desktop starts it (GIO, as a menu does), with the prefix's bin/ nowhere on
+# PATH: the program named by the entry shows its window.
+session_env menu
+mkdir -p "$work/menu/cwd"
+(cd "$work/menu/cwd" && exec env -u WAYLAND_DISPLAY "${session_vars[@]}" PATH=/usr/bin:/bin gio launch "$desktop") \
+    >"$work/menu/program.log" 2>&1 || fail "gio launch of the installed desktop entry failed"
+# The program it started: the process whose file is the installed program.
+launched_pid() {
+    local exe
+    for exe in /proc/[0-9]*/exe; do
+        [ "$(readlink "$exe" 2>/dev/null)" = "$QM_PROGRAM" ] && { basename "$(dirname "$exe")"; return; }
+    done
+}
+await_window '^Quillmark Professional' || fail "the desktop entry started no program that showed its window"
+program_pid=$(launched_pid)
+stop_program
+
+# A whole job from the command line: the installed program finds its libraries and help book,
+# searches, writes the output file and quits by itself.
+mkdir -p "$work/tree"
+printf 'one needle here\nnothing\n' >"$work/tree/a.txt"
+run_program job -q -u -s needle -p "$work/tree" -o "$work/out.txt"
+status=$?
+[ $status = 0 ] || fail "the installed program's command-line job ended with status $status"
+# The output file is UTF-16 with its byte-order mark, as the program writes it by default.
+iconv -f UTF-16 -t UTF-8 "$work/out.txt" 2>/dev/null | grep -q "one <needle> here" ||
+    fail "the command-line job wrote no hit to its output file"
+
+if [ "$failures" -gt 0 ]; then
+    for run in start menu job; do
+        echo "--- output of the $run run" >&2
+        cat "$work/$run/program.log" >&2
+    done
 fi
-echo "the installed layout under $prefix passed every check"
+e2e_end

@@ -394,6 +394,13 @@ private:
     // False when the worker could not be created or started.
     bool StartWorker();
     void RunOnGuiThread(bool replace);
+    // Where a run's files come from: the file list, whose runs begin with the report header and the
+    // start rows and end on Stop, or the clipboard's work file, which gets no backup.
+    enum class RunSource { FileList, Clipboard };
+    // Every run of the window is built here: over the files with the pairs, through the window's
+    // reporter (begun, not ended) with the window's options. Gives the number of files replaced.
+    int64_t ExecuteRun(CFileArray& files, const std::vector<CStringPair*>& pairs, uint64_t stepTotal,
+                       bool replace, RunSource source);
     void HandleRunEvent(wxThreadEvent& event);
     void HandleRunEntry(CRunEntry& entry);
     // The reporter as every run but a worker's uses it, and as a worker's does.

@@ -289,25 +289,39 @@ bool jxFrame::StartWorker()
     return false;
 }
 
-void* jxFrame::Entry()
+int64_t jxFrame::ExecuteRun(CFileArray& files, const std::vector<CStringPair*>& pairs, uint64_t stepTotal,
+                            bool replace, RunSource source)
 {
-    wxLog::EnableLogging(false);
-    {
-        CSearchReplaceRun run(&m_files);
-        run.SetReporter(&m_reporter);
-        for (CStringPair* pair : m_runPairs)
-            run.AddPair(pair);
-        m_reporter.Begin(&m_files, m_runStepTotal, false);
+    CSearchReplaceRun run(&files);
+    run.SetReporter(&m_reporter);
+    for (CStringPair* pair : pairs)
+        run.AddPair(pair);
+    m_reporter.Begin(&files, stepTotal, false);
+    const bool fileList = source == RunSource::FileList;
+    if (fileList) {
         if (!m_runHeader.empty())
             m_reporter.WriteOutputLine(m_runHeader);
         ReportStartRows();
-        run.options.Assign(m_options);
-        m_stop.Attach(&run.GetStopFlag());
-        run.Run(false);
-        m_stop.Detach();
-        m_reporter.End();
-        m_rowBatcher.Flush();
     }
+    run.options.Assign(m_options);
+    if (!fileList) {
+        // The work file is ours: it gets no backup and no line in the undo script.
+        run.options.writeToBackupFolder = false;
+        run.options.backupFolder.clear();
+    }
+    // The clipboard's run, over one short text, is not stopped halfway.
+    m_stop.Attach(fileList ? &run.GetStopFlag() : nullptr);
+    run.Run(replace);
+    m_stop.Detach();
+    return run.GetFilesReplaced();
+}
+
+void* jxFrame::Entry()
+{
+    wxLog::EnableLogging(false);
+    ExecuteRun(m_files, m_runPairs, m_runStepTotal, false, RunSource::FileList);
+    m_reporter.End();
+    m_rowBatcher.Flush();
     wxLog::EnableLogging(true);
     // The last thing the worker touches of the window: from here on the window may join it. The
     // window is woken for the last rows rather than left to its next tick; it cannot go before it
@@ -324,20 +338,9 @@ void jxFrame::RunOnGuiThread(bool replace)
 {
     wxBusyCursor busy;
     m_lastYieldMs = 0;
-    CSearchReplaceRun run(&m_files);
-    run.SetReporter(&m_reporter);
-    for (CStringPair* pair : m_runPairs)
-        run.AddPair(pair);
-    m_reporter.Begin(&m_files, m_runStepTotal, false);
-    if (!m_runHeader.empty())
-        m_reporter.WriteOutputLine(m_runHeader);
-    ReportStartRows();
-    run.options.Assign(m_options);
-    m_stop.Attach(&run.GetStopFlag());
-    run.Run(replace);
-    m_stop.Detach();
-    if (replace && run.GetFilesReplaced() > 0 && m_options.writeToBackupFolder && !m_quietMode &&
-        !m_unattended) {
+    const int64_t filesReplaced =
+        ExecuteRun(m_files, m_runPairs, m_runStepTotal, replace, RunSource::FileList);
+    if (replace && filesReplaced > 0 && m_options.writeToBackupFolder && !m_quietMode && !m_unattended) {
         wxMessageBox(_("Replaced files were written to the backup directory as specified in Options!\n"
                        "To replace in original files, uncheck Write Files to Backup Dir in Replace Options."),
                      wxTheApp->GetAppDisplayName(), wxOK, this);

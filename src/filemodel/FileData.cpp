@@ -35,11 +35,6 @@ DumpTextFunction GetPdfConverter()
     return converter;
 }
 
-bool IsPdfName(const wxString& path)
-{
-    return path.length() >= 4 && path.Right(4).IsSameAs(wxT(".pdf"), false);
-}
-
 void RemoveFile(const wxString& path)
 {
     const std::string bytes = PathToBytes(path);
@@ -219,6 +214,11 @@ wxString CFileData::GetDisplayName() const
 wxString CFileData::GetArchivePath() const
 {
     return wxString();
+}
+
+bool IsPdfName(const wxString& path)
+{
+    return path.length() >= 4 && path.Right(4).IsSameAs(wxT(".pdf"), false);
 }
 
 bool CFileData::PrepareContent(wxArchiveInputStream*)

@@ -80,6 +80,9 @@ private:
 
 WX_DEFINE_ARRAY_PTR(CFileData*, CFileDataArray);
 
+// Whether a plain file is searched through the text of a PDF (PrepareContent), by its name.
+bool IsPdfName(const wxString& path);
+
 // When path exists, is not a folder and is read-only or hidden, makes it writable; returns
 // whether it now is. Otherwise false, nothing changed. Hidden cannot be cleared on Linux (it is
 // the name) and never stands in the way of writing.

@@ -125,11 +125,21 @@ bool CSearchReplaceRun::OpenFile(int pass, const wxString& path)
         // Taken from the descriptor: the file opened is the one read, and no path is looked up again.
         FileInfo opened;
         const bool known = GetOpenFileInfo(m_source->fd(), opened);
-        if (known && m_identifyAtOpen && SkipsOpenedFile(opened)) {
+        if (known && m_record) {
+            // Whether an earlier name reached the file is known only once the files before are
+            // given: the record is given up to here, then the file is claimed or passed over.
+            CFileRecord::Op claim;
+            claim.kind = CFileRecord::Kind::Claim;
+            claim.dev = opened.dev;
+            claim.ino = opened.ino;
+            claim.value = int64_t(opened.size);
+            claim.number = m_identifyAtOpen ? 1 : 0;
+            m_record->Add(std::move(claim));
+        } else if (known && m_identifyAtOpen && SkipsOpenedFile(opened)) {
             m_source.reset();
             return false;
         }
-        if (known) m_currentFile->size = opened.size;
+        if (known && !m_record) m_currentFile->size = opened.size;
         m_readInfoValid = m_replaceMode && known;
         if (m_readInfoValid) m_readInfo = opened;
         m_textForm = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <climits>
 #include <cwchar>
+#include <string>
 
 #include <wx/archive.h>
 #include <wx/event.h>
@@ -181,6 +182,10 @@ void CRunReporter::End()
 
 bool CRunReporter::Progress(int64_t steps)
 {
+    if (m_record) {
+        m_record->Add(CFileRecord::Kind::Progress, wxString(), 0, steps);
+        return true;
+    }
     if (m_holdFull && m_hold.IsHolding() && m_hold.HeldBytes() > m_holdLimit) m_holdFull();
     m_position += uint64_t(steps);
     if (m_threaded) {
@@ -201,6 +206,11 @@ bool CRunReporter::BeginFile(const wxString& name)
     m_pendingRecord.Reset();
     m_pendingRow.clear();
     m_mergedHits = 0;
+    if (m_record) {
+        // The name is the file's display name, which the run's own reporter has at hand.
+        m_record->Add(CFileRecord::Kind::BeginFile);
+        return true;
+    }
     if (m_threaded) {
         QueueEvent(ID_THREAD_PROGRESS, ScaledPosition(), name);
         return true;
@@ -215,9 +225,104 @@ uint64_t CRunReporter::GetPercent() const
     return m_position / m_total * 100 + m_position % m_total * 100 / m_total;
 }
 
+void CRunReporter::FileStatus(const wxString& name)
+{
+    if (m_record) {
+        if (ShowsRows()) m_record->Add(CFileRecord::Kind::FileStatus);
+        return;
+    }
+    if (!m_gui) return;
+    // Once per file: a number formatted by hand costs a fraction of a wxString::Format.
+    const std::string percent = std::to_string(GetPercent()) + "% ";
+    wxString status = wxString::FromAscii(percent.data(), percent.size());
+    status += name;
+    SetStatus(status, 0);
+}
+
+void CRunReporter::BeginBusy(bool replace)
+{
+    if (m_record) {
+        m_record->Add(CFileRecord::Kind::Busy, wxString(), 1, replace ? 1 : 0);
+    } else if (m_prompts && !m_threaded) {
+        m_prompts->BeginBusy(replace);
+    }
+}
+
+void CRunReporter::EndBusy()
+{
+    if (m_record) {
+        m_record->Add(CFileRecord::Kind::Busy, wxString(), 0);
+    } else if (m_prompts && !m_threaded) {
+        m_prompts->EndBusy();
+    }
+}
+
+void CRunReporter::SetCaptureRecord(CFileRecord* record)
+{
+    m_record = record;
+    // Each file's record begins as the file does: whether its header is due is known only when
+    // it is given.
+    m_currentFileName.clear();
+    m_fileRows = 0;
+    m_pendingRecord.Reset();
+    m_pendingRow.clear();
+    m_mergedHits = 0;
+}
+
+void CRunReporter::Capture(const CRunReporter& source)
+{
+    m_captureOptions = std::make_unique<CSearchOptions>();
+    m_captureOptions->Assign(source.m_options ? *source.m_options : DefaultOptions());
+    m_options = m_captureOptions.get();
+    m_captureRows = source.ShowsRows();
+    m_captureOutput = source.WritesOutput();
+    m_threaded = false;
+}
+
+bool CRunReporter::Replay(CFileRecord::Op& op, const CFileData* file, const wxString& name)
+{
+    switch (op.kind) {
+    case CFileRecord::Kind::BeginFile:
+        return BeginFile(name);
+    case CFileRecord::Kind::FileStatus:
+        FileStatus(name);
+        break;
+    case CFileRecord::Kind::Status:
+        SetStatus(op.text, op.number);
+        break;
+    case CFileRecord::Kind::Progress:
+        return Progress(op.value);
+    case CFileRecord::Kind::Header:
+        FileHeader(file, false);
+        break;
+    case CFileRecord::Kind::Line:
+        SendLine(op.text, op.number);
+        break;
+    case CFileRecord::Kind::HitLine:
+        ++m_fileRows;
+        SendHitLine(op.text, op.record.release());
+        break;
+    case CFileRecord::Kind::Output:
+        WriteOutput(op.text);
+        break;
+    case CFileRecord::Kind::Busy:
+        if (op.number) {
+            BeginBusy(op.value != 0);
+        } else {
+            EndBusy();
+        }
+        break;
+    case CFileRecord::Kind::Claim:
+    case CFileRecord::Kind::FileDone:
+        // The run's own to give.
+        break;
+    }
+    return true;
+}
+
 void CRunReporter::SendLine(const wxString& text, int level)
 {
-    if (!m_gui) return;
+    if (!ShowsRows()) return;
     if (m_hold.IsHolding()) {
         CRowHold::Row row;
         row.target = CRowHold::Target::Line;
@@ -231,7 +336,9 @@ void CRunReporter::SendLine(const wxString& text, int level)
 
 void CRunReporter::SendLineNow(const wxString& text, int level)
 {
-    if (m_threaded) {
+    if (m_record) {
+        m_record->Add(CFileRecord::Kind::Line, text, level);
+    } else if (m_threaded) {
         QueueEvent(ID_THREAD_LINE, level, text);
     } else {
         m_gui->AddLine(text, level);
@@ -240,7 +347,7 @@ void CRunReporter::SendLineNow(const wxString& text, int level)
 
 void CRunReporter::SendHitLine(const wxString& text, CContextHitInfo* record)
 {
-    if (!m_gui) {
+    if (!ShowsRows()) {
         delete record;
         return;
     }
@@ -257,7 +364,13 @@ void CRunReporter::SendHitLine(const wxString& text, CContextHitInfo* record)
 
 void CRunReporter::SendHitLineNow(const wxString& text, CContextHitInfo* record)
 {
-    if (m_threaded) {
+    if (m_record) {
+        CFileRecord::Op op;
+        op.kind = CFileRecord::Kind::HitLine;
+        op.text = text;
+        op.record.reset(record);
+        m_record->Add(std::move(op));
+    } else if (m_threaded) {
         QueueEvent(ID_THREAD_HIT_LINE, 0, text, record);
     } else {
         m_gui->AddHitLine(text, record, 1);
@@ -266,7 +379,7 @@ void CRunReporter::SendHitLineNow(const wxString& text, CContextHitInfo* record)
 
 void CRunReporter::WriteHitRow(const wxString& row)
 {
-    if (!m_outputFile) return;
+    if (!WritesOutput()) return;
     wxString line = row;
     line.Replace(kHitStartMarker, m_options->beforeHit);
     line.Replace(kHitEndMarker, m_options->afterHit);
@@ -275,12 +388,16 @@ void CRunReporter::WriteHitRow(const wxString& row)
 
 void CRunReporter::WriteOutput(const wxString& text)
 {
-    if (!m_outputFile) return;
+    if (!WritesOutput()) return;
     if (m_hold.IsHolding()) {
         CRowHold::Row row;
         row.target = CRowHold::Target::Output;
         row.text = text;
         m_hold.Add(m_holdTarget, std::move(row));
+        return;
+    }
+    if (m_record) {
+        m_record->Add(CFileRecord::Kind::Output, text);
         return;
     }
     m_outputFile->WriteLine(text);
@@ -337,13 +454,23 @@ void CRunReporter::AddEarlierFileMessage(const wxString& text, int level, const 
 
 void CRunReporter::FileHeader(const CFileData* file, bool flush)
 {
+    if (m_record) {
+        // Whether the header is due is the run's own reporter's to say: the file before may
+        // have had the same name.
+        if (m_fileRows == 0 && file) {
+            ++m_fileRows;
+            m_record->Add(CFileRecord::Kind::Header);
+        }
+        if (flush) FlushHitLine();
+        return;
+    }
     if (m_fileRows == 0 && file) {
         const wxString name = file->GetDisplayName();
         ++m_filesListed;
         ++m_fileRows;
         const wxString caption = _("Processing file : %s");
         SendLine(FillCaption(caption, wxString(kFileRowMarker) + name), 0);
-        if (m_outputFile) WriteOutput(FillCaption(caption, name));
+        if (WritesOutput()) WriteOutput(FillCaption(caption, name));
         if (m_options->showFileDateAndSize) {
             wxString row;
             if (file->lastWriteTime.IsValid())
@@ -600,7 +727,11 @@ void CRunReporter::AddMessage(const wxString& text, int level, const CFileData* 
 
 void CRunReporter::SetStatus(const wxString& text, int field)
 {
-    if (!m_gui) return;
+    if (!ShowsRows()) return;
+    if (m_record) {
+        m_record->Add(CFileRecord::Kind::Status, text, field);
+        return;
+    }
     if (m_threaded) {
         QueueEvent(ID_THREAD_STATE, field, text);
     } else {

@@ -10,6 +10,7 @@
 
 #include "filemodel/FileArray.h"
 #include "run/ContextHitInfo.h"
+#include "run/FileRecord.h"
 #include "run/RowHold.h"
 #include "run/UndoScript.h"
 
@@ -53,6 +54,11 @@ public:
     // A new file, or a new pair on the same file.
     bool BeginFile(const wxString& name);
     uint64_t GetPercent() const;
+    // The status of a file being begun: the percent done and its name.
+    void FileStatus(const wxString& name);
+    // The busy cursor around a file's passes, for a run on the GUI thread that may ask.
+    void BeginBusy(bool replace);
+    void EndBusy();
     // The file's header rows, once per file.
     void FileHeader(const CFileData* file, bool flush);
     void AddHit(const wxString& row, const CHitLocation& location, const wxString& displayName, int64_t maxDisplayChars);
@@ -117,6 +123,14 @@ public:
     // "Page Prefix", "Line Prefix" or "Binary Prefix" formatted for the hit.
     wxString FormatPrefix(const CHitLocation& location) const;
 
+    // Parallel runs. Capture(source): this reporter (a lane's, not the run's own one, source)
+    // keeps what a file's pass reports in the record set (SetCaptureRecord, per file), with
+    // source's options and outputs, so that source can be given it later (Replay). Replay gives
+    // one op of file's record (name: its display name); false when the user cancelled meanwhile.
+    void Capture(const CRunReporter& source);
+    void SetCaptureRecord(CFileRecord* record);
+    bool Replay(CFileRecord::Op& op, const CFileData* file, const wxString& name);
+
     bool IsThreaded() const { return m_threaded; }
     uint64_t GetFilesListed() const { return m_filesListed; }
     // The results were cleared: no file row is listed any more.
@@ -137,6 +151,9 @@ private:
     void AddEarlierFileMessage(const wxString& text, int level, const CFileData* file);
     void WriteHitRow(const wxString& row);
     int ScaledPosition() const;
+    // Whether rows go to a window, and to an output file (also while they are captured).
+    bool ShowsRows() const { return m_gui || m_captureRows; }
+    bool WritesOutput() const { return m_outputFile || m_captureOutput; }
     // The hit's prefix; valid until the next call.
     const std::wstring& PrefixText(const CHitLocation& location) const;
     wxString BackupTargetOf(const wxString& relativePath) const;
@@ -199,6 +216,13 @@ private:
     CFileData* m_lastMemberDone = nullptr;
     std::unique_ptr<wxArchiveInputStream> m_archiveStream;
     wxString m_streamArchivePath;
+
+    // While capturing: where the file's reports go, and the options and outputs of the reporter
+    // they are for.
+    CFileRecord* m_record = nullptr;
+    std::unique_ptr<CSearchOptions> m_captureOptions;
+    bool m_captureRows = false;
+    bool m_captureOutput = false;
 
     // Rows kept back; while a row of an earlier file is added, the file it goes to.
     CRowHold m_hold;

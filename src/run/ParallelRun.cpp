@@ -150,7 +150,7 @@ void CSearchReplaceRun::RunInParallel(int threads)
         }
         m_currentFile = (*m_files)[i];
         m_currentDisplayName = m_currentFile->GetDisplayName();
-        m_replaySkipped = false;
+        m_replay = Replay::Whole;
         bool endsRun = false;
         scan.Take(
             position++,
@@ -164,12 +164,15 @@ void CSearchReplaceRun::RunInParallel(int threads)
                     stopLanes();
             },
             [&](const CFileRecord& record) {
-                if (m_replaySkipped)
-                    return;
-                TakeRecordCounts(record);
-                endsRun = record.endsRun;
+                if (m_replay == Replay::Whole) {
+                    TakeRecordCounts(record);
+                    endsRun = record.endsRun;
+                } else if (m_replay == Replay::Stopped) {
+                    // Searched, as the run itself counts a file it stops at before its passes.
+                    ++m_filesSearched;
+                }
             });
-        m_replaySkipped = false;
+        m_replay = Replay::Whole;
         // A lane ends the run only when it was stopped, and then so is the run.
         if (endsRun)
             m_stop = true;
@@ -230,9 +233,18 @@ void CSearchReplaceRun::ReplayOps(size_t index, std::vector<CFileRecord::Op>& op
 {
     CFileData* file = (*m_files)[index];
     for (CFileRecord::Op& op : ops) {
-        if (m_replaySkipped)
+        if (m_replay != Replay::Whole)
             return;
         switch (op.kind) {
+        case CFileRecord::Kind::Busy:
+            if (op.number && m_stop) {
+                // Stopped as the file began: the run itself would not have begun its passes.
+                m_replay = Replay::Stopped;
+                ReportFileDone(index, 0, 0);
+                return;
+            }
+            m_reporter->Replay(op, file, m_currentDisplayName);
+            break;
         case CFileRecord::Kind::Claim:
             if (op.number) {
                 FileInfo opened;
@@ -241,7 +253,7 @@ void CSearchReplaceRun::ReplayOps(size_t index, std::vector<CFileRecord::Op>& op
                 m_nameSkip = NameSkip::None;
                 if (SkipsOpenedFile(opened)) {
                     // As the run itself passes it over: its pass failed at the open.
-                    m_replaySkipped = true;
+                    m_replay = Replay::Skipped;
                     if (m_reporter)
                         m_reporter->EndBusy();
                     ReportSkippedName(index);

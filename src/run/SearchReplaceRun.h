@@ -128,8 +128,8 @@ private:
     // A lane's scan of one file into record; counts and end in record too.
     void ScanIntoRecord(size_t index, CFileRecord& record);
     void EndLane();
-    // Gives the reporter ops of the file's record; once the file is passed over at its claim
-    // (m_replaySkipped), the rest of its record is not given.
+    // Gives the reporter ops of the file's record; once the file is passed over at its claim, or
+    // the run stopped as it began, the rest of its record is not given (m_replay).
     void ReplayOps(size_t index, std::vector<CFileRecord::Op>& ops);
     void TakeRecordCounts(const CFileRecord& record);
     // Whether the file is processed by the run itself, at its place in the list.
@@ -364,6 +364,8 @@ private:
     CFileRecord* m_record = nullptr;
     std::unique_ptr<CRunReporter> m_laneReporter;
     std::vector<std::unique_ptr<CStringPair>> m_lanePairs;
-    // While a record is given: the file was passed over at its claim.
-    bool m_replaySkipped = false;
+    // While a record is given: whole, or the file was passed over at its claim, or the run
+    // stopped as the file began.
+    enum class Replay { Whole, Skipped, Stopped };
+    Replay m_replay = Replay::Whole;
 };

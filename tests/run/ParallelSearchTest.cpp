@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <random>
 #include <string>
@@ -204,6 +205,19 @@ private:
     bool Exists(const std::string& sub) const { return access((root + sub).c_str(), F_OK) == 0; }
 };
 
+// Sets the run's stop flag as the file named stopAt begins, as Stop in the window does.
+class StoppingGui : public RecordingGui {
+public:
+    void SetStatus(const wxString& text, int field) override
+    {
+        RecordingGui::SetStatus(text, field);
+        if (!stopAt.empty() && text.EndsWith("/" + stopAt))
+            stop->store(true);
+    }
+    wxString stopAt;
+    std::atomic<bool>* stop = nullptr;
+};
+
 class ParallelSearchTest : public ::testing::TestWithParam<Job> {
 protected:
     static void SetUpTestSuite()
@@ -221,7 +235,7 @@ protected:
 
     // The job's search over the tree on threads threads (1: the run's own thread only); with
     // threaded the reporter posts thread events, as a search on the window's worker does.
-    Outcome Search(const Job& job, int threads, bool threaded) const
+    Outcome Search(const Job& job, int threads, bool threaded, const wxString& stopAt = wxString()) const
     {
         CSearchOptions options;
         options.extractionFolder = s_tree->folder.File("unzip");
@@ -237,7 +251,8 @@ protected:
         }
 
         Outcome outcome;
-        RecordingGui gui;
+        StoppingGui gui;
+        gui.stopAt = stopAt;
         RecordingEventHandler handler(gui);
         FakeHost host(&handler);
         NoQuestions prompts;
@@ -250,6 +265,7 @@ protected:
             reporter.SetHost(&host);
         reporter.SetPrompts(&prompts);
         CSearchReplaceRun run(&files);
+        gui.stop = &run.GetStopFlag();
         auto body = [&] {
             reporter.Begin(&files, TotalSize(files) * job.pairs.size(), threaded);
             run.SetReporter(&reporter);
@@ -331,6 +347,40 @@ TEST_P(ParallelSearchTest, PostsTheEventsOneThreadPosts)
     const Outcome many = Search(job, kThreads, true);
     EXPECT_FALSE(one.events.empty());
     ExpectSame(one, many);
+}
+
+TEST_F(ParallelSearchTest, AStopEndsTheRunAsOneThreadEndsIt)
+{
+    const Job job("literal", {PairSpec("needle")}, nullptr);
+    // The window of a run that posts events sees them only after the run here: the stop comes
+    // from the window the run calls.
+    for (bool threaded : {false}) {
+        const Outcome one = Search(job, 1, threaded, "named.txt");
+        const Outcome many = Search(job, kThreads, threaded, "named.txt");
+        EXPECT_EQ(many.threads, kThreads);
+        ExpectSame(one, many);
+        // The file it stopped at was begun and is the last one.
+        std::vector<wxString> rows;
+        bool begun = false, later = false;
+        for (const wxString& call : many.calls) {
+            if (call.StartsWith("AddLine|0|"))
+                rows.push_back(call.Mid(10));
+            if (call.StartsWith("SetStatus|0|")) {
+                if (call.EndsWith("/named.txt")) {
+                    begun = true;
+                } else if (begun && call.Contains("%")) {
+                    later = true;
+                }
+            }
+        }
+        EXPECT_TRUE(begun);
+        EXPECT_FALSE(later);
+        ASSERT_GE(rows.size(), 2u);
+        EXPECT_EQ(rows.back(), "Execution interrupted by the user!");
+        EXPECT_TRUE(rows[rows.size() - 2].StartsWith("Searched "));
+        // Fewer files than the whole run's.
+        EXPECT_LT(many.counts[0], Search(job, kThreads, threaded).counts[0]);
+    }
 }
 
 const PairSpec kNeedle("needle");

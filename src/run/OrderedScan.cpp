@@ -1,5 +1,7 @@
 #include "run/OrderedScan.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <system_error>
@@ -70,6 +72,8 @@ bool COrderedScan::MayBegin(size_t position) const
 
 void COrderedScan::ThreadLoop(size_t thread)
 {
+    // Known as such in a debugger and a profiler.
+    pthread_setname_np(pthread_self(), "qm-scan");
     m_begin(thread);
     while (!m_stop.load()) {
         const size_t position = m_next.fetch_add(1);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,6 +125,8 @@ private:
 
     void Loop()
     {
+        // Known as such in a debugger and a profiler.
+        pthread_setname_np(pthread_self(), "qm-walk");
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             m_work.wait(lock, [this] { return m_stop || !m_stack.empty(); });

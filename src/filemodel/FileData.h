@@ -73,6 +73,12 @@ public:
     // is optional) and the raw last-write time that "keep file time stamp" restores.
     std::optional<mode_t> mode;
     std::optional<timespec> lastWriteStamp;
+    // The file's identity when the record was filled from the file system (0 and 0 otherwise)
+    // and when that was, in milliseconds of the steady clock: a run soon after needs no second
+    // look at a file to know it (FileInfoIsFresh).
+    uint64_t dev = 0;
+    uint64_t ino = 0;
+    int64_t readAtMs = 0;
 
 private:
     void Fill(const wxString& newPath, const FileInfo& info);
@@ -82,6 +88,14 @@ WX_DEFINE_ARRAY_PTR(CFileData*, CFileDataArray);
 
 // Whether a plain file is searched through the text of a PDF (PrepareContent), by its name.
 bool IsPdfName(const wxString& path);
+
+// Milliseconds of the steady clock, as records note when they were read.
+int64_t SteadyMilliseconds();
+// Whether the record's identity and size were read from the file system at or after sinceMs.
+inline bool FileInfoIsFresh(const CFileData& file, int64_t sinceMs)
+{
+    return file.ino != 0 && file.readAtMs >= sinceMs;
+}
 
 // When path exists, is not a folder and is read-only or hidden, makes it writable; returns
 // whether it now is. Otherwise false, nothing changed. Hidden cannot be cleared on Linux (it is

@@ -28,7 +28,22 @@ public:
         Output,     // text: a line of the output file
         Busy,       // number: 1 begin (value: replace), 0 end
         Claim,      // dev, ino, value: size; the file as opened, to be claimed in list order
-        FileDone,   // value: size change, replacements; text: result path
+        FileDone,   // value: size change, second: replacements; text: result path
+        // A file that reported nothing but its begin, status, busy cursor, identity, one step of
+        // progress and its end, each at most once and in that order, in one op (Compact).
+        QuietFile,
+    };
+    // The ops a QuietFile op stands for (bits of its number).
+    enum QuietSteps : int32_t {
+        QuietBegin = 1,
+        QuietStatus = 2,
+        QuietBusy = 4,
+        QuietBusyReplace = 8,
+        QuietClaim = 16,
+        QuietClaimIdentifies = 32,
+        QuietProgress = 64,
+        QuietBusyEnd = 128,
+        QuietDone = 256,
     };
     struct Op {
         Kind kind = Kind::Line;
@@ -55,6 +70,11 @@ public:
     bool Empty() const { return m_ops.empty(); }
     // Empty again, for the next file: ops and counts gone, the room the ops took kept.
     void Reset();
+    // Turns the ops into one QuietFile op when they are of that shape: a tree of small files
+    // without hits is mostly such files, and one op is given faster than seven.
+    void Compact();
+    // The ops a QuietFile op stands for, in order, into out (room for seven); their count.
+    static size_t Expand(const Op& quiet, Op* out);
     // About how much memory the ops kept take.
     size_t Bytes() const { return m_bytes; }
     void SetFullHandler(size_t limit, FullHandler handler);

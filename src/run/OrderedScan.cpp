@@ -45,6 +45,12 @@ void COrderedScan::Stop()
     m_takerWake.notify_all();
 }
 
+namespace {
+
+constexpr size_t kKeptOps = 64;
+
+} // namespace
+
 void COrderedScan::WakeThreads()
 {
     // A sleeper counts itself under the lock before it looks at what it waits for, so either it
@@ -147,7 +153,7 @@ void COrderedScan::Take(size_t position, const std::function<void(CFileRecord::O
     m_oldest.store(position);
     // Every so often the window has moved on far enough to wake the threads waiting for room;
     // whenever the taker is about to wait, they are woken at once.
-    if (position % std::max<size_t>(m_window / 4, 1) == 0)
+    if (position % std::max<size_t>(m_window / 8, 1) == 0)
         WakeThreads();
     Slot& slot = SlotOf(position);
     auto ready = [&] {
@@ -174,6 +180,10 @@ void COrderedScan::Take(size_t position, const std::function<void(CFileRecord::O
             give(record.GetOps());
             finish(record);
             record.Reset();
+            // A place of the window keeps the room its ops took, but not the room of a file
+            // with many reports.
+            if (record.GetOps().capacity() > kKeptOps)
+                CFileRecord::Ops().swap(record.GetOps());
             {
                 std::lock_guard<std::mutex> lock(slot.mutex);
                 slot.begun = false;

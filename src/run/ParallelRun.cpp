@@ -19,10 +19,10 @@ namespace {
 
 // More threads than this find the files faster than the disk and the reporter take them.
 constexpr int kMaxLanes = 64;
-// Files begun ahead of the oldest one not given: enough that no thread waits for a file with
-// many hits before it, few enough that their reports stay small.
-constexpr size_t kMinWindow = 64;
-constexpr size_t kWindowPerLane = 8;
+// Files begun ahead of the oldest one not given: enough that the threads seldom wait for room
+// while the run gives a tree of small files, whose records take little (the budget below bounds
+// what they take together).
+constexpr size_t kWindow = 4096;
 // A file's reports are handed on in pieces of about this size; a file that is not the oldest
 // waits with one piece.
 constexpr size_t kRecordLimit = size_t(1) << 20;
@@ -114,6 +114,7 @@ void CSearchReplaceRun::RunInParallel(int threads)
         }
         lane->options = options;
         lane->m_blockSize = m_blockSize;
+        lane->m_freshSinceMs = m_freshSinceMs;
         for (const CStringPair* pair : m_pairs) {
             lane->m_lanePairs.push_back(std::make_unique<CStringPair>(*pair));
             lane->m_pairs.push_back(lane->m_lanePairs.back().get());
@@ -128,8 +129,8 @@ void CSearchReplaceRun::RunInParallel(int threads)
             lane->m_stop = true;
     };
 
-    const size_t window = std::max(kMinWindow, kWindowPerLane * lanes.size());
-    COrderedScan scan(scanned, window, kRecordLimit, kRecordBudget);
+    COrderedScan scan(scanned, std::min(kWindow, std::max<size_t>(scanned.size(), 1)), kRecordLimit,
+                      kRecordBudget);
     const size_t started = lanes.empty() ? 0
                                          : scan.Start(
                                                lanes.size(), [&lanes](size_t t) { lanes[t]->BeginLane(); },
@@ -213,6 +214,7 @@ void CSearchReplaceRun::ScanIntoRecord(size_t index, CFileRecord& record)
     const bool goOn = ProcessListedFile(index);
     // A merged row left at the file's end is the file's: the next file would flush it first.
     m_laneReporter->FlushHitLine();
+    record.Compact();
 
     record.endsRun = !goOn;
     record.filesSearched = m_filesSearched - searched;
@@ -231,45 +233,57 @@ void CSearchReplaceRun::ScanIntoRecord(size_t index, CFileRecord& record)
 
 void CSearchReplaceRun::ReplayOps(size_t index, std::vector<CFileRecord::Op>& ops)
 {
-    CFileData* file = (*m_files)[index];
     for (CFileRecord::Op& op : ops) {
         if (m_replay != Replay::Whole)
             return;
-        switch (op.kind) {
-        case CFileRecord::Kind::Busy:
-            if (op.number && m_stop) {
-                // Stopped as the file began: the run itself would not have begun its passes.
-                m_replay = Replay::Stopped;
-                ReportFileDone(index, 0, 0);
+        if (op.kind != CFileRecord::Kind::QuietFile) {
+            ReplayOp(index, op);
+            continue;
+        }
+        CFileRecord::Op steps[8];
+        const size_t count = CFileRecord::Expand(op, steps);
+        for (size_t k = 0; k < count && m_replay == Replay::Whole; ++k)
+            ReplayOp(index, steps[k]);
+    }
+}
+
+void CSearchReplaceRun::ReplayOp(size_t index, CFileRecord::Op& op)
+{
+    CFileData* file = (*m_files)[index];
+    switch (op.kind) {
+    case CFileRecord::Kind::Busy:
+        if (op.number && m_stop) {
+            // Stopped as the file began: the run itself would not have begun its passes.
+            m_replay = Replay::Stopped;
+            ReportFileDone(index, 0, 0);
+            return;
+        }
+        m_reporter->Replay(op, file, m_currentDisplayName);
+        break;
+    case CFileRecord::Kind::Claim:
+        if (op.number) {
+            FileInfo opened;
+            opened.dev = op.dev;
+            opened.ino = op.ino;
+            m_nameSkip = NameSkip::None;
+            if (SkipsOpenedFile(opened)) {
+                // As the run itself passes it over: its pass failed at the open.
+                m_replay = Replay::Skipped;
+                if (m_reporter)
+                    m_reporter->EndBusy();
+                ReportSkippedName(index);
                 return;
             }
-            m_reporter->Replay(op, file, m_currentDisplayName);
-            break;
-        case CFileRecord::Kind::Claim:
-            if (op.number) {
-                FileInfo opened;
-                opened.dev = op.dev;
-                opened.ino = op.ino;
-                m_nameSkip = NameSkip::None;
-                if (SkipsOpenedFile(opened)) {
-                    // As the run itself passes it over: its pass failed at the open.
-                    m_replay = Replay::Skipped;
-                    if (m_reporter)
-                        m_reporter->EndBusy();
-                    ReportSkippedName(index);
-                    return;
-                }
-            }
-            file->size = uint64_t(op.value);
-            break;
-        case CFileRecord::Kind::FileDone:
-            ReportFileDone(index, op.value, op.second, op.text);
-            break;
-        default:
-            if (m_reporter && !m_reporter->Replay(op, file, m_currentDisplayName))
-                m_stop = true;
-            break;
         }
+        file->size = uint64_t(op.value);
+        break;
+    case CFileRecord::Kind::FileDone:
+        ReportFileDone(index, op.value, op.second, op.text);
+        break;
+    default:
+        if (m_reporter && !m_reporter->Replay(op, file, m_currentDisplayName))
+            m_stop = true;
+        break;
     }
 }
 

@@ -232,9 +232,13 @@ void CRunReporter::FileStatus(const wxString& name)
         return;
     }
     if (!m_gui) return;
-    // Once per file: a number formatted by hand costs a fraction of a wxString::Format.
-    const std::string percent = std::to_string(GetPercent()) + "% ";
-    wxString status = wxString::FromAscii(percent.data(), percent.size());
+    // Once per file: a number formatted by hand costs a fraction of a wxString::Format, and the
+    // text is made where the last one was.
+    const std::string percent = std::to_string(GetPercent());
+    wxString& status = m_statusText;
+    status.clear();
+    for (char digit : percent) status += wxUniChar(digit);
+    status += wxS("% ");
     status += name;
     SetStatus(status, 0);
 }
@@ -314,6 +318,7 @@ bool CRunReporter::Replay(CFileRecord::Op& op, const CFileData* file, const wxSt
         break;
     case CFileRecord::Kind::Claim:
     case CFileRecord::Kind::FileDone:
+    case CFileRecord::Kind::QuietFile:
         // The run's own to give.
         break;
     }

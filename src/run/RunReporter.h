@@ -207,6 +207,7 @@ private:
     uint64_t m_filesListed = 0;
     bool m_threaded = false;
     wxString m_currentFileName;
+    wxString m_statusText; // the last file status, made in place
 
     // Archive members.
     CFileArray m_archives;

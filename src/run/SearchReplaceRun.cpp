@@ -21,6 +21,9 @@ namespace {
 // Small enough for tests to force many blocks, large enough for two UTF-16 pairs.
 constexpr int64_t kMinBlockSize = 16;
 
+// A record the walk read this long before the run began is taken for the file as it is.
+constexpr int64_t kFreshRecordMs = 10000;
+
 // Rows held back behind waiting commits take at most about this much memory: past it, the
 // batch is committed between two blocks of the file being read.
 constexpr size_t kHeldRowLimit = size_t(32) << 20;
@@ -56,6 +59,7 @@ void CSearchReplaceRun::Run(bool replace)
     ClearParseError();
     m_replaceMode = replace;
     m_stop = false;
+    m_freshSinceMs = SteadyMilliseconds() - kFreshRecordMs;
     // Before any file is read: a file left half rewritten is whole again first.
     if (replace) RecoverInterruptedReplaces();
     // A pair may have been changed since the last run.

@@ -131,6 +131,7 @@ private:
     // Gives the reporter ops of the file's record; once the file is passed over at its claim, or
     // the run stopped as it began, the rest of its record is not given (m_replay).
     void ReplayOps(size_t index, std::vector<CFileRecord::Op>& ops);
+    void ReplayOp(size_t index, CFileRecord::Op& op);
     void TakeRecordCounts(const CFileRecord& record);
     // Whether the file is processed by the run itself, at its place in the list.
     static bool NeedsListOrder(const CFileData* file);
@@ -249,6 +250,11 @@ private:
     // Bytes written to the pass file but not yet handed to the system.
     std::string m_outputBuffer;
     std::unique_ptr<wxFile> m_source;
+    // Where the next block is read from the source (blocks are read at an offset of their own).
+    int64_t m_readOffset = 0;
+    // Records read from the file system since then are taken as they are (the walk's, just
+    // before the run), instead of looking at each file again as it is opened.
+    int64_t m_freshSinceMs = 0;
     bool m_replaceRestOfFile = false;
     bool m_replaceAllRemaining = false;
     bool m_skipRestOfFile = false;

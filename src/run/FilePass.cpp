@@ -144,7 +144,7 @@ bool CSearchReplaceRun::OpenFile(int pass, const wxString& path)
             claim.ino = opened.ino;
             claim.value = int64_t(opened.size);
             claim.number = m_identifyAtOpen ? 1 : 0;
-            m_record->Add(std::move(claim));
+            m_record->Add(claim);
         } else if (known && m_identifyAtOpen && SkipsOpenedFile(opened)) {
             m_source.reset();
             return false;

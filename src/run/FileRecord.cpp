@@ -2,44 +2,78 @@
 
 #include <iterator>
 
-size_t CFileRecord::BytesOf(const Op& op)
+void CFileRecord::Piece::Clear()
 {
-    size_t bytes = sizeof(Op) + op.text.length() * sizeof(wxChar);
-    if (op.record)
-        bytes += sizeof(CContextHitInfo);
-    return bytes;
+    ops.clear();
+    texts.clear();
+    hitPath.clear();
 }
 
-void CFileRecord::Add(Op op)
+CContextHitInfo* CFileRecord::Piece::MakeHitRecord(const Op& op) const
 {
-    m_bytes += BytesOf(op);
-    m_ops.push_back(std::move(op));
-    if (m_full && m_bytes > m_limit)
+    auto* record = new CContextHitInfo;
+    record->offset = op.value;
+    record->line = op.second;
+    record->page = int64_t(op.dev);
+    record->matchLength = int64_t(op.ino);
+    record->textForm = op.number;
+    record->path = hitPath;
+    return record;
+}
+
+void CFileRecord::Added()
+{
+    if (m_full && Bytes() > m_limit)
         m_full(*this);
+}
+
+void CFileRecord::Add(Op op, const wxString& text)
+{
+    op.textAt = uint32_t(m_piece.texts.size());
+    op.textLength = uint32_t(text.length());
+    if (!text.empty())
+        m_piece.texts.append(text.wx_str(), text.length());
+    m_piece.ops.push_back(op);
+    Added();
 }
 
 void CFileRecord::Add(Kind kind, const wxString& text, int32_t number, int64_t value)
 {
     Op op;
     op.kind = kind;
-    op.text = text;
     op.number = number;
     op.value = value;
-    Add(std::move(op));
+    Add(op, text);
 }
 
-CFileRecord::Ops CFileRecord::TakeOps()
+void CFileRecord::AddHit(const wxString& row, int64_t offset, int64_t line, int64_t page, int64_t matchLength,
+                         int32_t textForm, const CSharedPath& name)
 {
-    Ops taken;
-    taken.swap(m_ops);
-    m_bytes = 0;
+    if (!m_piece.hitPath.SharesTextWith(name))
+        m_piece.hitPath = name;
+    Op op;
+    op.kind = Kind::HitLine;
+    op.value = offset;
+    op.second = line;
+    op.dev = uint64_t(page);
+    op.ino = uint64_t(matchLength);
+    op.number = textForm;
+    Add(op, row);
+}
+
+CFileRecord::Piece CFileRecord::TakePiece()
+{
+    Piece taken;
+    taken.ops.swap(m_piece.ops);
+    taken.texts.swap(m_piece.texts);
+    // The rest of the file's hits share the name too.
+    taken.hitPath = m_piece.hitPath;
     return taken;
 }
 
 void CFileRecord::Reset()
 {
-    m_ops.clear();
-    m_bytes = 0;
+    m_piece.Clear();
     filesSearched = totalHits = filesWithHits = 0;
     for (PairCounts& counts : pairs)
         counts = PairCounts();
@@ -68,17 +102,18 @@ const QuietStep kQuietSteps[] = {
 
 void CFileRecord::Compact()
 {
-    if (m_ops.empty() || m_ops.size() > std::size(kQuietSteps))
+    std::vector<Op>& ops = m_piece.ops;
+    if (ops.empty() || ops.size() > std::size(kQuietSteps))
         return;
     Op quiet;
     quiet.kind = Kind::QuietFile;
     size_t step = 0;
-    for (const Op& op : m_ops) {
+    for (const Op& op : ops) {
         while (step < std::size(kQuietSteps) &&
                (kQuietSteps[step].kind != op.kind ||
                 (kQuietSteps[step].number >= 0 && kQuietSteps[step].number != op.number)))
             ++step;
-        if (step == std::size(kQuietSteps) || !op.text.empty() || op.record)
+        if (step == std::size(kQuietSteps) || op.textLength != 0)
             return;
         quiet.number |= kQuietSteps[step].bit;
         switch (op.kind) {
@@ -105,9 +140,9 @@ void CFileRecord::Compact()
         }
         ++step;
     }
-    m_ops.clear();
-    m_bytes = 0;
-    Add(std::move(quiet));
+    ops.clear();
+    m_piece.texts.clear();
+    ops.push_back(quiet);
 }
 
 size_t CFileRecord::Expand(const Op& quiet, Op* out)
@@ -121,6 +156,7 @@ size_t CFileRecord::Expand(const Op& quiet, Op* out)
         op.number = step.number >= 0 ? step.number : 0;
         op.value = op.second = 0;
         op.dev = op.ino = 0;
+        op.textAt = op.textLength = 0;
         switch (step.kind) {
         case Kind::Busy:
             op.value = step.number == 1 && (quiet.number & QuietBusyReplace) ? 1 : 0;

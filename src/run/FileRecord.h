@@ -2,12 +2,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
+#include <string>
 #include <vector>
 
 #include <wx/string.h>
 
 #include "run/ContextHitInfo.h"
+#include "run/SharedPath.h"
 
 // What one file's pass gave its reporter, kept in order while the file is scanned on a thread of
 // a parallel run: rows, statuses, progress steps, the busy cursor, the file's identity as it was
@@ -15,6 +16,10 @@
 // so that a parallel run reports exactly what a run of one thread reports. Whatever depends on
 // the files before (the percent done, whether a file row is due, the file's identity being
 // claimed under an earlier name) is decided when the file is given again, not when it is scanned.
+//
+// A file with a million hits makes a million ops: an op is a few numbers, its text lies in one
+// buffer with the others, and a hit's record is made only when the row is given, on the run's
+// own thread (no heap block goes from one thread to another to be freed there).
 class CFileRecord {
 public:
     enum class Kind : uint8_t {
@@ -24,11 +29,13 @@ public:
         Progress,   // value: steps
         Header,     // the file's header rows, when still due
         Line,       // text, number: level
-        HitLine,    // text, record
-        Output,     // text: a line of the output file
-        Busy,       // number: 1 begin (value: replace), 0 end
-        Claim,      // dev, ino, value: size; the file as opened, to be claimed in list order
-        FileDone,   // value: size change, second: replacements; text: result path
+        // text; the record: value offset, second line, dev page, ino match length, number text
+        // form, and the piece's hit path
+        HitLine,
+        Output,   // text: a line of the output file
+        Busy,     // number: 1 begin (value: replace), 0 end
+        Claim,    // dev, ino, value: size; number: 1 when it identifies the file; claimed in list order
+        FileDone, // value: size change, second: replacements; text: result path
         // A file that reported nothing but its begin, status, busy cursor, identity, one step of
         // progress and its end, each at most once and in that order, in one op (Compact).
         QuietFile,
@@ -51,33 +58,49 @@ public:
         int64_t value = 0;
         int64_t second = 0;
         uint64_t dev = 0, ino = 0;
-        wxString text;
-        std::unique_ptr<CContextHitInfo> record;
+        uint32_t textAt = 0, textLength = 0;
     };
-    using Ops = std::vector<Op>;
-    // Called once the ops kept take more than the limit: they are to be taken (TakeOps).
+    // Ops in order with the texts they refer to: what a record hands on at a time.
+    struct Piece {
+        std::vector<Op> ops;
+        std::wstring texts;
+        CSharedPath hitPath; // the name every hit record of the file shares
+        const wchar_t* Text(const Op& op) const { return texts.data() + op.textAt; }
+        // About how much memory the piece takes.
+        size_t Bytes() const { return ops.size() * sizeof(Op) + texts.size() * sizeof(wchar_t); }
+        // Empty, keeping the room it took.
+        void Clear();
+        // A record of a hit row as the run's reporter makes it.
+        CContextHitInfo* MakeHitRecord(const Op& op) const;
+    };
+    // Called once the ops kept take more than the limit: they are to be taken (TakePiece).
     using FullHandler = std::function<void(CFileRecord& record)>;
 
     CFileRecord() = default;
     CFileRecord(const CFileRecord&) = delete;
     CFileRecord& operator=(const CFileRecord&) = delete;
 
-    void Add(Op op);
     void Add(Kind kind, const wxString& text = wxString(), int32_t number = 0, int64_t value = 0);
-    // The ops kept; TakeOps hands them on and keeps none.
-    Ops& GetOps() { return m_ops; }
-    Ops TakeOps();
-    bool Empty() const { return m_ops.empty(); }
+    // op with the text, whose place it is given here.
+    void Add(Op op, const wxString& text = wxString());
+    // A hit row with its record's fields; name: the file's shared name, which every hit of a
+    // file shares (it is taken once).
+    void AddHit(const wxString& row, int64_t offset, int64_t line, int64_t page, int64_t matchLength,
+                int32_t textForm, const CSharedPath& name);
+    // The ops kept; TakePiece hands them on and keeps none.
+    Piece& GetPiece() { return m_piece; }
+    Piece TakePiece();
+    bool Empty() const { return m_piece.ops.empty(); }
+    // About how much memory the ops kept take.
+    size_t Bytes() const { return m_piece.Bytes(); }
     // Empty again, for the next file: ops and counts gone, the room the ops took kept.
     void Reset();
+    void SetFullHandler(size_t limit, FullHandler handler);
     // Turns the ops into one QuietFile op when they are of that shape: a tree of small files
     // without hits is mostly such files, and one op is given faster than seven.
     void Compact();
     // The ops a QuietFile op stands for, in order, into out (room for seven); their count.
     static size_t Expand(const Op& quiet, Op* out);
-    // About how much memory the ops kept take.
-    size_t Bytes() const { return m_bytes; }
-    void SetFullHandler(size_t limit, FullHandler handler);
 
     // The file's counts, to be added to the run's when the file is given again.
     struct PairCounts {
@@ -92,12 +115,10 @@ public:
     // The file's pass ended the run (the stop flag).
     bool endsRun = false;
 
-    // About how much memory op takes.
-    static size_t BytesOf(const Op& op);
-
 private:
-    Ops m_ops;
-    size_t m_bytes = 0;
+    void Added();
+
+    Piece m_piece;
     size_t m_limit = 0;
     FullHandler m_full;
 };

@@ -48,6 +48,7 @@ void COrderedScan::Stop()
 namespace {
 
 constexpr size_t kKeptOps = 64;
+constexpr size_t kKeptText = 4096;
 
 } // namespace
 
@@ -106,7 +107,7 @@ void COrderedScan::ThreadLoop(size_t thread)
         CFileRecord& record = slot.record;
         record.SetFullHandler(m_recordLimit, [this, position](CFileRecord& full) {
             const size_t bytes = full.Bytes();
-            Publish(position, full.TakeOps(), bytes);
+            Publish(position, full.TakePiece(), bytes);
         });
         m_scan(thread, m_indices[position], record);
         record.SetFullHandler(0, nullptr);
@@ -122,12 +123,12 @@ void COrderedScan::ThreadLoop(size_t thread)
     m_end(thread);
 }
 
-void COrderedScan::Publish(size_t position, CFileRecord::Ops ops, size_t bytes)
+void COrderedScan::Publish(size_t position, CFileRecord::Piece piece, size_t bytes)
 {
     Slot& slot = SlotOf(position);
     {
         std::lock_guard<std::mutex> lock(slot.mutex);
-        slot.pieces.push_back(std::move(ops));
+        slot.pieces.push_back(std::move(piece));
         slot.pieceBytes += bytes;
     }
     m_heldBytes.fetch_add(bytes);
@@ -146,7 +147,7 @@ void COrderedScan::Publish(size_t position, CFileRecord::Ops ops, size_t bytes)
     }
 }
 
-void COrderedScan::Take(size_t position, const std::function<void(CFileRecord::Ops&)>& give,
+void COrderedScan::Take(size_t position, const std::function<void(const CFileRecord::Piece&)>& give,
                         const std::function<void()>& poll,
                         const std::function<void(const CFileRecord&)>& finish)
 {
@@ -161,7 +162,7 @@ void COrderedScan::Take(size_t position, const std::function<void(CFileRecord::O
         return slot.begun && slot.position == position && (!slot.pieces.empty() || slot.done);
     };
     for (;;) {
-        std::vector<CFileRecord::Ops> pieces;
+        std::vector<CFileRecord::Piece> pieces;
         bool done = false;
         {
             std::lock_guard<std::mutex> lock(slot.mutex);
@@ -172,18 +173,21 @@ void COrderedScan::Take(size_t position, const std::function<void(CFileRecord::O
                 slot.pieceBytes = 0;
             }
         }
-        for (CFileRecord::Ops& piece : pieces)
+        for (const CFileRecord::Piece& piece : pieces)
             give(piece);
         if (done) {
             // The file's thread is done with the record: its last ops are given where they are.
             CFileRecord& record = slot.record;
-            give(record.GetOps());
+            give(record.GetPiece());
             finish(record);
             record.Reset();
             // A place of the window keeps the room its ops took, but not the room of a file
             // with many reports.
-            if (record.GetOps().capacity() > kKeptOps)
-                CFileRecord::Ops().swap(record.GetOps());
+            CFileRecord::Piece& kept = record.GetPiece();
+            if (kept.ops.capacity() > kKeptOps)
+                std::vector<CFileRecord::Op>().swap(kept.ops);
+            if (kept.texts.capacity() > kKeptText)
+                std::wstring().swap(kept.texts);
             {
                 std::lock_guard<std::mutex> lock(slot.mutex);
                 slot.begun = false;

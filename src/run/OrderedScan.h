@@ -45,7 +45,7 @@ public:
     // reports in order, piece by piece, as its thread makes them; poll() is called while the
     // file keeps the taker waiting, about every 10 ms; finish(record) is given the record with
     // its counts and end, its ops given already.
-    void Take(size_t position, const std::function<void(CFileRecord::Ops&)>& give,
+    void Take(size_t position, const std::function<void(const CFileRecord::Piece&)>& give,
               const std::function<void()>& poll, const std::function<void(const CFileRecord&)>& finish);
     // No file is begun any more; threads waiting for room go on.
     void Stop();
@@ -56,7 +56,7 @@ private:
         size_t position = 0;
         bool begun = false;
         bool done = false;
-        std::vector<CFileRecord::Ops> pieces;
+        std::vector<CFileRecord::Piece> pieces;
         size_t pieceBytes = 0;
         CFileRecord record;
     };
@@ -67,7 +67,7 @@ private:
     bool MayBegin(size_t position) const;
     // A scanning thread hands the record's ops so far on; it waits while its file is not the
     // oldest and keeps more than its share.
-    void Publish(size_t position, CFileRecord::Ops ops, size_t bytes);
+    void Publish(size_t position, CFileRecord::Piece piece, size_t bytes);
     // Wakes the threads waiting for room, when there are any.
     void WakeThreads();
     // Wakes the taker when it sleeps waiting for position.

@@ -155,8 +155,8 @@ void CSearchReplaceRun::RunInParallel(int threads)
         bool endsRun = false;
         scan.Take(
             position++,
-            [&](CFileRecord::Ops& ops) {
-                ReplayOps(i, ops);
+            [&](const CFileRecord::Piece& piece) {
+                ReplayOps(i, piece);
                 if (m_stop)
                     stopLanes();
             },
@@ -231,23 +231,23 @@ void CSearchReplaceRun::ScanIntoRecord(size_t index, CFileRecord& record)
     m_currentFile = nullptr;
 }
 
-void CSearchReplaceRun::ReplayOps(size_t index, std::vector<CFileRecord::Op>& ops)
+void CSearchReplaceRun::ReplayOps(size_t index, const CFileRecord::Piece& piece)
 {
-    for (CFileRecord::Op& op : ops) {
+    for (const CFileRecord::Op& op : piece.ops) {
         if (m_replay != Replay::Whole)
             return;
         if (op.kind != CFileRecord::Kind::QuietFile) {
-            ReplayOp(index, op);
+            ReplayOp(index, op, piece);
             continue;
         }
         CFileRecord::Op steps[8];
         const size_t count = CFileRecord::Expand(op, steps);
         for (size_t k = 0; k < count && m_replay == Replay::Whole; ++k)
-            ReplayOp(index, steps[k]);
+            ReplayOp(index, steps[k], piece);
     }
 }
 
-void CSearchReplaceRun::ReplayOp(size_t index, CFileRecord::Op& op)
+void CSearchReplaceRun::ReplayOp(size_t index, const CFileRecord::Op& op, const CFileRecord::Piece& piece)
 {
     CFileData* file = (*m_files)[index];
     switch (op.kind) {
@@ -258,7 +258,7 @@ void CSearchReplaceRun::ReplayOp(size_t index, CFileRecord::Op& op)
             ReportFileDone(index, 0, 0);
             return;
         }
-        m_reporter->Replay(op, file, m_currentDisplayName);
+        m_reporter->Replay(op, piece, file, m_currentDisplayName);
         break;
     case CFileRecord::Kind::Claim:
         if (op.number) {
@@ -278,10 +278,10 @@ void CSearchReplaceRun::ReplayOp(size_t index, CFileRecord::Op& op)
         file->size = uint64_t(op.value);
         break;
     case CFileRecord::Kind::FileDone:
-        ReportFileDone(index, op.value, op.second, op.text);
+        ReportFileDone(index, op.value, op.second, wxString(piece.Text(op), op.textLength));
         break;
     default:
-        if (m_reporter && !m_reporter->Replay(op, file, m_currentDisplayName))
+        if (m_reporter && !m_reporter->Replay(op, piece, file, m_currentDisplayName))
             m_stop = true;
         break;
     }

@@ -283,8 +283,11 @@ void CRunReporter::Capture(const CRunReporter& source)
     m_threaded = false;
 }
 
-bool CRunReporter::Replay(CFileRecord::Op& op, const CFileData* file, const wxString& name)
+bool CRunReporter::Replay(const CFileRecord::Op& op, const CFileRecord::Piece& piece, const CFileData* file,
+                          const wxString& name)
 {
+    wxString& text = m_replayText;
+    text.assign(piece.Text(op), op.textLength);
     switch (op.kind) {
     case CFileRecord::Kind::BeginFile:
         return BeginFile(name);
@@ -292,7 +295,7 @@ bool CRunReporter::Replay(CFileRecord::Op& op, const CFileData* file, const wxSt
         FileStatus(name);
         break;
     case CFileRecord::Kind::Status:
-        SetStatus(op.text, op.number);
+        SetStatus(text, op.number);
         break;
     case CFileRecord::Kind::Progress:
         return Progress(op.value);
@@ -300,14 +303,14 @@ bool CRunReporter::Replay(CFileRecord::Op& op, const CFileData* file, const wxSt
         FileHeader(file, false);
         break;
     case CFileRecord::Kind::Line:
-        SendLine(op.text, op.number);
+        SendLine(text, op.number);
         break;
     case CFileRecord::Kind::HitLine:
         ++m_fileRows;
-        SendHitLine(op.text, op.record.release());
+        SendHitLine(text, piece.MakeHitRecord(op));
         break;
     case CFileRecord::Kind::Output:
-        WriteOutput(op.text);
+        WriteOutput(text);
         break;
     case CFileRecord::Kind::Busy:
         if (op.number) {
@@ -370,11 +373,9 @@ void CRunReporter::SendHitLine(const wxString& text, CContextHitInfo* record)
 void CRunReporter::SendHitLineNow(const wxString& text, CContextHitInfo* record)
 {
     if (m_record) {
-        CFileRecord::Op op;
-        op.kind = CFileRecord::Kind::HitLine;
-        op.text = text;
-        op.record.reset(record);
-        m_record->Add(std::move(op));
+        const std::unique_ptr<CContextHitInfo> owned(record);
+        m_record->AddHit(text, record->offset, record->line, record->page, record->matchLength, record->textForm,
+                         record->path);
     } else if (m_threaded) {
         QueueEvent(ID_THREAD_HIT_LINE, 0, text, record);
     } else {
@@ -659,6 +660,15 @@ void CRunReporter::AddHit(const CRowText& row, const CHitLocation& location, con
     wxString& text = m_hitText;
     text.assign(m_rowBuffer.data(), total);
     ++m_fileRows;
+
+    if (m_record && !m_options->hitsOnOneLine) {
+        // Captured as it is, without a record of its own: the run's reporter makes that.
+        const int64_t offset = location.line > 0 ? location.lineOffset + location.column : location.byteOffset;
+        m_record->AddHit(text, offset, location.line, location.page, location.GetCharLength(), location.textForm,
+                         name);
+        WriteHitRow(text);
+        return;
+    }
 
     auto* record = new CContextHitInfo;
     record->offset = location.line > 0 ? location.lineOffset + location.column : location.byteOffset;

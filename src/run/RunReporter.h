@@ -129,7 +129,8 @@ public:
     // one op of file's record (name: its display name); false when the user cancelled meanwhile.
     void Capture(const CRunReporter& source);
     void SetCaptureRecord(CFileRecord* record);
-    bool Replay(CFileRecord::Op& op, const CFileData* file, const wxString& name);
+    bool Replay(const CFileRecord::Op& op, const CFileRecord::Piece& piece, const CFileData* file,
+                const wxString& name);
 
     bool IsThreaded() const { return m_threaded; }
     uint64_t GetFilesListed() const { return m_filesListed; }
@@ -208,6 +209,7 @@ private:
     bool m_threaded = false;
     wxString m_currentFileName;
     wxString m_statusText; // the last file status, made in place
+    wxString m_replayText; // the text of the op last given, made in place
 
     // Archive members.
     CFileArray m_archives;

@@ -366,8 +366,7 @@ void CSearchReplaceRun::ReportFileDone(size_t index, int64_t sizeChange, int64_t
         op.kind = CFileRecord::Kind::FileDone;
         op.value = sizeChange;
         op.second = replacements;
-        op.text = resultPath;
-        m_record->Add(std::move(op));
+        m_record->Add(op, resultPath);
         return;
     }
     CFileData* file = (*m_files)[index];

@@ -130,8 +130,8 @@ private:
     void EndLane();
     // Gives the reporter ops of the file's record; once the file is passed over at its claim, or
     // the run stopped as it began, the rest of its record is not given (m_replay).
-    void ReplayOps(size_t index, std::vector<CFileRecord::Op>& ops);
-    void ReplayOp(size_t index, CFileRecord::Op& op);
+    void ReplayOps(size_t index, const CFileRecord::Piece& piece);
+    void ReplayOp(size_t index, const CFileRecord::Op& op, const CFileRecord::Piece& piece);
     void TakeRecordCounts(const CFileRecord& record);
     // Whether the file is processed by the run itself, at its place in the list.
     static bool NeedsListOrder(const CFileData* file);

@@ -36,15 +36,14 @@ CFileRecord::Op FromSpec(const Spec& spec)
     op.second = spec.second;
     op.dev = spec.dev;
     op.ino = spec.ino;
-    op.text = wxString::FromUTF8(spec.text);
     return op;
 }
 
-std::string Describe(const CFileRecord::Op& op)
+std::string Describe(const CFileRecord::Op& op, const std::wstring& text)
 {
     return std::to_string(int(op.kind)) + "/" + std::to_string(op.number) + "/" + std::to_string(op.value) +
            "/" + std::to_string(op.second) + "/" + std::to_string(op.dev) + "/" + std::to_string(op.ino) +
-           "/" + op.text.ToStdString();
+           "/" + wxString(text).ToStdString();
 }
 
 struct CompactCase {
@@ -85,22 +84,23 @@ TEST(FileRecord, AQuietFileIsOneOpAndExpandsToItsOps)
         CFileRecord record;
         std::vector<std::string> before;
         for (const Spec& spec : c.ops) {
-            CFileRecord::Op op = FromSpec(spec);
-            before.push_back(Describe(op));
-            record.Add(std::move(op));
+            const CFileRecord::Op op = FromSpec(spec);
+            before.push_back(Describe(op, wxString::FromUTF8(spec.text).ToStdWstring()));
+            record.Add(op, wxString::FromUTF8(spec.text));
         }
         record.Compact();
+        const CFileRecord::Piece& piece = record.GetPiece();
         std::vector<std::string> after;
         if (c.quiet) {
-            ASSERT_EQ(record.GetOps().size(), 1u) << c.name;
-            ASSERT_EQ(record.GetOps()[0].kind, Kind::QuietFile) << c.name;
+            ASSERT_EQ(piece.ops.size(), 1u) << c.name;
+            ASSERT_EQ(piece.ops[0].kind, Kind::QuietFile) << c.name;
             CFileRecord::Op steps[8];
-            const size_t n = CFileRecord::Expand(record.GetOps()[0], steps);
+            const size_t n = CFileRecord::Expand(piece.ops[0], steps);
             for (size_t k = 0; k < n; ++k)
-                after.push_back(Describe(steps[k]));
+                after.push_back(Describe(steps[k], std::wstring()));
         } else {
-            for (const CFileRecord::Op& op : record.GetOps())
-                after.push_back(Describe(op));
+            for (const CFileRecord::Op& op : piece.ops)
+                after.push_back(Describe(op, std::wstring(piece.Text(op), op.textLength)));
         }
         EXPECT_EQ(after, before) << c.name;
     }

@@ -61,11 +61,11 @@ TEST_P(OrderedScanTest, RecordsComeBackInOrderWholeAndWithinTheWindow)
         bool finishedOnce = false;
         scan.Take(
             position,
-            [&](CFileRecord::Ops& ops) {
+            [&](const CFileRecord::Piece& piece) {
                 ++pieces;
-                for (const CFileRecord::Op& op : ops) {
+                for (const CFileRecord::Op& op : piece.ops) {
                     EXPECT_EQ(op.number, int(index));
-                    texts.push_back(op.text);
+                    texts.push_back(wxString(piece.Text(op), op.textLength));
                 }
             },
             [] {},
@@ -130,14 +130,15 @@ TEST(OrderedScan, AFileAheadWaitsOnceItsRecordIsFull)
     std::vector<wxString> first;
     scan.Take(
         0,
-        [&](CFileRecord::Ops& ops) {
-            for (auto& op : ops)
-                first.push_back(op.text);
+        [&](const CFileRecord::Piece& piece) {
+            for (const auto& op : piece.ops)
+                first.push_back(wxString(piece.Text(op), op.textLength));
         },
         [] {}, [&](const CFileRecord&) { firstTaken = true; });
     size_t second = 0;
     scan.Take(
-        1, [&](CFileRecord::Ops& ops) { second += ops.size(); }, [] {}, [](const CFileRecord&) {});
+        1, [&](const CFileRecord::Piece& piece) { second += piece.ops.size(); }, [] {},
+        [](const CFileRecord&) {});
     EXPECT_EQ(first, std::vector<wxString>{"first"});
     EXPECT_EQ(second, 6u);
     EXPECT_FALSE(secondRanAhead.load());
@@ -164,7 +165,7 @@ TEST(OrderedScan, TheTakerPollsWhileItWaitsAndStopEndsTheThreads)
             [](size_t) {});
         int polls = 0;
         scan.Take(
-            0, [](CFileRecord::Ops&) {},
+            0, [](const CFileRecord::Piece&) {},
             [&] {
                 if (++polls == 3)
                     release = true;

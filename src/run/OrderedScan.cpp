@@ -134,10 +134,7 @@ void COrderedScan::Publish(size_t position, CFileRecord::Piece piece, size_t byt
     m_heldBytes.fetch_add(bytes);
     WakeTaker(position);
     auto mayGoOn = [&] {
-        if (m_stop.load() || position == m_oldest.load())
-            return true;
-        std::lock_guard<std::mutex> lock(slot.mutex);
-        return slot.pieceBytes <= m_recordLimit;
+        return m_stop.load() || position == m_oldest.load() || m_heldBytes.load() <= m_budget;
     };
     if (!mayGoOn()) {
         std::unique_lock<std::mutex> lock(m_sleepMutex);
@@ -164,15 +161,21 @@ void COrderedScan::Take(size_t position, const std::function<void(const CFileRec
     for (;;) {
         std::vector<CFileRecord::Piece> pieces;
         bool done = false;
+        bool wakeForRoom = false;
         {
             std::lock_guard<std::mutex> lock(slot.mutex);
             if (slot.begun && slot.position == position) {
                 pieces.swap(slot.pieces);
                 done = slot.done;
-                m_heldBytes.fetch_sub(slot.pieceBytes);
+                const size_t before = m_heldBytes.fetch_sub(slot.pieceBytes);
+                // Room again for the threads that wait with full records.
+                if (before > m_budget && before - slot.pieceBytes <= m_budget)
+                    wakeForRoom = true;
                 slot.pieceBytes = 0;
             }
         }
+        if (wakeForRoom)
+            WakeThreads();
         for (const CFileRecord::Piece& piece : pieces)
             give(piece);
         if (done) {

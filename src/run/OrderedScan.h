@@ -14,8 +14,9 @@
 // each scanning one into a record of its own; the taker takes the records in the same order,
 // each as its thread adds to it, so the oldest file's reports flow on while later files are
 // scanned. Memory stays bounded: no thread begins a file more than a window of files ahead of
-// the oldest one not taken, nor while the records kept take more than a budget, and a thread
-// whose file is not the oldest one waits once its record outgrows its share.
+// the oldest one not taken, nor while the records kept take more than a budget; a file with many
+// reports hands them on in pieces, and its thread waits while the budget is spent unless its file
+// is the oldest.
 //
 // A tree of small files makes a file's turn a matter of microseconds: a file is handed out by one
 // atomic step, each place of the window keeps its record (and the room its ops took) for the
@@ -66,7 +67,7 @@ private:
     // Whether the thread that took position may begin it.
     bool MayBegin(size_t position) const;
     // A scanning thread hands the record's ops so far on; it waits while its file is not the
-    // oldest and keeps more than its share.
+    // oldest and the records kept take more than the budget.
     void Publish(size_t position, CFileRecord::Piece piece, size_t bytes);
     // Wakes the threads waiting for room, when there are any.
     void WakeThreads();

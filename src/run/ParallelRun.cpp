@@ -23,10 +23,10 @@ constexpr int kMaxLanes = 64;
 // while the run gives a tree of small files, whose records take little (the budget below bounds
 // what they take together).
 constexpr size_t kWindow = 4096;
-// A file's reports are handed on in pieces of about this size; a file that is not the oldest
-// waits with one piece.
+// A file's reports are handed on in pieces of about this size.
 constexpr size_t kRecordLimit = size_t(1) << 20;
-// No file is begun while the reports kept take more than this.
+// No file is begun, and no file but the oldest goes on, while the reports kept take more than
+// this.
 constexpr size_t kRecordBudget = size_t(64) << 20;
 
 } // namespace

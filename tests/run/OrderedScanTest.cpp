@@ -94,54 +94,58 @@ INSTANTIATE_TEST_SUITE_P(Shapes, OrderedScanTest,
                          ::testing::Values(Shape{1, 4, 50}, Shape{2, 4, 200}, Shape{4, 16, 500},
                                            Shape{8, 64, 1000}, Shape{3, 1, 100}));
 
-// A file that is not the oldest keeps one piece and then waits for its turn: its thread does not
-// run on while the oldest file holds the taker.
-TEST(OrderedScan, AFileAheadWaitsOnceItsRecordIsFull)
+// A file that is not the oldest hands its reports on in pieces and goes on while the reports
+// kept fit in the budget; past it, it waits for its turn: its thread does not run on while the
+// oldest file holds the taker.
+TEST(OrderedScan, AFileAheadWaitsOnceTheBudgetIsSpent)
 {
-    COrderedScan scan({0, 1}, 8, 1024, size_t(1) << 20);
-    std::atomic<bool> secondAboutToFill{false};
-    std::atomic<bool> firstTaken{false};
-    std::atomic<bool> secondRanAhead{false};
-    scan.Start(
-        2, [](size_t) {},
-        [&](size_t, size_t index, CFileRecord& record) {
-            if (index == 0) {
-                // The oldest file holds the taker until the later one has filled its record.
-                while (!secondAboutToFill.load())
-                    std::this_thread::yield();
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                record.Add(CFileRecord::Kind::Line, "first");
-                return;
-            }
-            size_t fills = 0;
-            while (fills < 3) {
-                const size_t before = record.Bytes();
-                if (before + 300 > 1024)
-                    secondAboutToFill = true;
-                record.Add(CFileRecord::Kind::Line, wxString('x', 200));
-                if (record.Bytes() < before) {
-                    // A piece was handed on: a second one is made only once this file is taken.
-                    if (++fills >= 2 && !firstTaken.load())
-                        secondRanAhead = true;
+    for (const size_t budget : {size_t(1024), size_t(1) << 20}) {
+        COrderedScan scan({0, 1}, 8, 1024, budget);
+        std::atomic<bool> secondAboutToFill{false};
+        std::atomic<bool> firstTaken{false};
+        std::atomic<bool> secondRanAhead{false};
+        scan.Start(
+            2, [](size_t) {},
+            [&](size_t, size_t index, CFileRecord& record) {
+                if (index == 0) {
+                    // The oldest file holds the taker until the later one has filled its record.
+                    while (!secondAboutToFill.load())
+                        std::this_thread::yield();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    record.Add(CFileRecord::Kind::Line, "first");
+                    return;
                 }
-            }
-        },
-        [](size_t) {});
-    std::vector<wxString> first;
-    scan.Take(
-        0,
-        [&](const CFileRecord::Piece& piece) {
-            for (const auto& op : piece.ops)
-                first.push_back(wxString(piece.Text(op), op.textLength));
-        },
-        [] {}, [&](const CFileRecord&) { firstTaken = true; });
-    size_t second = 0;
-    scan.Take(
-        1, [&](const CFileRecord::Piece& piece) { second += piece.ops.size(); }, [] {},
-        [](const CFileRecord&) {});
-    EXPECT_EQ(first, std::vector<wxString>{"first"});
-    EXPECT_EQ(second, 6u);
-    EXPECT_FALSE(secondRanAhead.load());
+                size_t fills = 0;
+                while (fills < 3) {
+                    const size_t before = record.Bytes();
+                    if (before + 300 > 1024)
+                        secondAboutToFill = true;
+                    record.Add(CFileRecord::Kind::Line, wxString('x', 200));
+                    if (record.Bytes() < before) {
+                        // A piece was handed on: a second one comes before this file is taken
+                        // only within the budget.
+                        if (++fills >= 2 && !firstTaken.load())
+                            secondRanAhead = true;
+                    }
+                }
+            },
+            [](size_t) {});
+        std::vector<wxString> first;
+        scan.Take(
+            0,
+            [&](const CFileRecord::Piece& piece) {
+                for (const auto& op : piece.ops)
+                    first.push_back(wxString(piece.Text(op), op.textLength));
+            },
+            [] {}, [&](const CFileRecord&) { firstTaken = true; });
+        size_t second = 0;
+        scan.Take(
+            1, [&](const CFileRecord::Piece& piece) { second += piece.ops.size(); }, [] {},
+            [](const CFileRecord&) {});
+        EXPECT_EQ(first, std::vector<wxString>{"first"});
+        EXPECT_EQ(second, 6u);
+        EXPECT_EQ(secondRanAhead.load(), budget > 4096) << budget;
+    }
 }
 
 // While the taker waits for a file it polls, and a stop ends the threads: nothing is begun after.

@@ -202,5 +202,12 @@ int main(int argc, char** argv)
                 (long long)run.GetTotalHits(), gui.lines, (long long)run.GetFilesWithHits(),
                 (long long)run.GetTotalReplacements(), (long long)run.GetFilesReplaced(),
                 (long long)run.GetFilesSearched(), gui.errors);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // Done: the list and the rest are not freed record by record (the program keeps them for its
+    // window), so the time is the search's, as other tools end without freeing theirs.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(0);
+#endif
     return 0;
 }

@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/CaseMap.h"
+#include "platform/Processors.h"
 
 namespace {
+
+// Fewer files than this are sorted on one thread.
+constexpr size_t kPartSize = 8192;
 
 // The name order (key 0) compares the case-folded names over and over: each name is folded once
 // here, and the order is the one the key's comparison gives.
@@ -62,14 +68,41 @@ void SortByName(CFileDataArray& files, bool ascending)
         }
         return a.length < b.length ? -1 : a.length > b.length ? 1 : 0;
     };
-    std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    auto less = [&](const Entry& a, const Entry& b) {
         if (a.group != b.group)
             return a.group < b.group;
         if (a.group == 2)
             return false;
         const int result = compareNames(a, b);
         return ascending ? result < 0 : result > 0;
-    });
+    };
+    // A long list is sorted in parts on several threads, then the parts are merged: stable
+    // sorts and stable merges of neighbours in order give the order of one stable sort.
+    const size_t parts =
+        count < kPartSize ? 1 : std::min<size_t>(count / kPartSize, size_t(AvailableProcessors()));
+    std::vector<size_t> bounds;
+    for (size_t p = 0; p <= parts; ++p)
+        bounds.push_back(count * p / parts);
+    std::vector<std::thread> threads;
+    for (size_t p = 1; p < parts; ++p) {
+        try {
+            threads.emplace_back([&, p] {
+                std::stable_sort(entries.begin() + bounds[p], entries.begin() + bounds[p + 1], less);
+            });
+        } catch (const std::system_error&) {
+            std::stable_sort(entries.begin() + bounds[p], entries.begin() + bounds[p + 1], less);
+        }
+    }
+    std::stable_sort(entries.begin(), entries.begin() + bounds[1], less);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (size_t width = 1; width < parts; width *= 2) {
+        for (size_t p = 0; p + width < parts; p += 2 * width) {
+            const size_t end = std::min(p + 2 * width, parts);
+            std::inplace_merge(entries.begin() + bounds[p], entries.begin() + bounds[p + width],
+                               entries.begin() + bounds[end], less);
+        }
+    }
     std::vector<CFileData*> sorted(count);
     for (size_t i = 0; i < count; ++i)
         sorted[i] = files.Item(entries[i].index);

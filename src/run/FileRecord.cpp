@@ -61,14 +61,13 @@ void CFileRecord::AddHit(const wxString& row, int64_t offset, int64_t line, int6
     Add(op, row);
 }
 
-CFileRecord::Piece CFileRecord::TakePiece()
+CFileRecord::Piece CFileRecord::TakePiece(Piece spare)
 {
-    Piece taken;
-    taken.ops.swap(m_piece.ops);
-    taken.texts.swap(m_piece.texts);
+    spare.Clear();
     // The rest of the file's hits share the name too.
-    taken.hitPath = m_piece.hitPath;
-    return taken;
+    spare.hitPath = m_piece.hitPath;
+    std::swap(spare, m_piece);
+    return spare;
 }
 
 void CFileRecord::Reset()

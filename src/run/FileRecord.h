@@ -87,9 +87,10 @@ public:
     // file shares (it is taken once).
     void AddHit(const wxString& row, int64_t offset, int64_t line, int64_t page, int64_t matchLength,
                 int32_t textForm, const CSharedPath& name);
-    // The ops kept; TakePiece hands them on and keeps none.
+    // The ops kept; TakePiece hands them on and goes on in spare (an empty piece, perhaps with
+    // room in it already).
     Piece& GetPiece() { return m_piece; }
-    Piece TakePiece();
+    Piece TakePiece(Piece spare = Piece());
     bool Empty() const { return m_piece.ops.empty(); }
     // About how much memory the ops kept take.
     size_t Bytes() const { return m_piece.Bytes(); }

@@ -49,8 +49,28 @@ namespace {
 
 constexpr size_t kKeptOps = 64;
 constexpr size_t kKeptText = 4096;
+constexpr size_t kCountedBytes = 4096;
 
 } // namespace
+
+CFileRecord::Piece COrderedScan::TakeSpare()
+{
+    std::lock_guard<std::mutex> lock(m_spareMutex);
+    if (m_spare.empty())
+        return CFileRecord::Piece();
+    CFileRecord::Piece piece = std::move(m_spare.back());
+    m_spare.pop_back();
+    return piece;
+}
+
+void COrderedScan::KeepSpare(CFileRecord::Piece piece)
+{
+    piece.Clear();
+    std::lock_guard<std::mutex> lock(m_spareMutex);
+    // Enough for every thread to go on while the pieces before are given.
+    if (m_spare.size() < 2 * m_threads.size() + 2)
+        m_spare.push_back(std::move(piece));
+}
 
 void COrderedScan::WakeThreads()
 {
@@ -107,12 +127,15 @@ void COrderedScan::ThreadLoop(size_t thread)
         CFileRecord& record = slot.record;
         record.SetFullHandler(m_recordLimit, [this, position](CFileRecord& full) {
             const size_t bytes = full.Bytes();
-            Publish(position, full.TakePiece(), bytes);
+            Publish(position, full.TakePiece(TakeSpare()), bytes);
         });
         m_scan(thread, m_indices[position], record);
         record.SetFullHandler(0, nullptr);
-        const size_t bytes = record.Bytes();
-        m_heldBytes.fetch_add(bytes);
+        // The records of quiet files are small and bounded by the window: only a record of some
+        // size counts against the budget, which spares the count shared by every thread.
+        const size_t bytes = record.Bytes() >= kCountedBytes ? record.Bytes() : 0;
+        if (bytes)
+            m_heldBytes.fetch_add(bytes);
         {
             std::lock_guard<std::mutex> lock(slot.mutex);
             slot.pieceBytes += bytes;
@@ -148,9 +171,9 @@ void COrderedScan::Take(size_t position, const std::function<void(const CFileRec
                         const std::function<void()>& poll,
                         const std::function<void(const CFileRecord&)>& finish)
 {
-    m_oldest.store(position);
-    // Every so often the window has moved on far enough to wake the threads waiting for room;
-    // whenever the taker is about to wait, they are woken at once.
+    // The taker took position - 1 last: m_oldest is position already. Every so often the window has moved on
+    // far enough to wake the threads waiting for room; whenever the taker is about to wait, they are woken at
+    // once.
     if (position % std::max<size_t>(m_window / 8, 1) == 0)
         WakeThreads();
     Slot& slot = SlotOf(position);
@@ -167,17 +190,21 @@ void COrderedScan::Take(size_t position, const std::function<void(const CFileRec
             if (slot.begun && slot.position == position) {
                 pieces.swap(slot.pieces);
                 done = slot.done;
-                const size_t before = m_heldBytes.fetch_sub(slot.pieceBytes);
-                // Room again for the threads that wait with full records.
-                if (before > m_budget && before - slot.pieceBytes <= m_budget)
-                    wakeForRoom = true;
+                if (slot.pieceBytes) {
+                    const size_t before = m_heldBytes.fetch_sub(slot.pieceBytes);
+                    // Room again for the threads that wait with full records.
+                    if (before > m_budget && before - slot.pieceBytes <= m_budget)
+                        wakeForRoom = true;
+                }
                 slot.pieceBytes = 0;
             }
         }
         if (wakeForRoom)
             WakeThreads();
-        for (const CFileRecord::Piece& piece : pieces)
+        for (CFileRecord::Piece& piece : pieces) {
             give(piece);
+            KeepSpare(std::move(piece));
+        }
         if (done) {
             // The file's thread is done with the record: its last ops are given where they are.
             CFileRecord& record = slot.record;

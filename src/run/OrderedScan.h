@@ -52,7 +52,9 @@ public:
     void Stop();
 
 private:
-    struct Slot {
+    // Neighbouring places are filled by different threads at once: each has cache lines of its
+    // own.
+    struct alignas(64) Slot {
         std::mutex mutex;
         size_t position = 0;
         bool begun = false;
@@ -69,6 +71,10 @@ private:
     // A scanning thread hands the record's ops so far on; it waits while its file is not the
     // oldest and the records kept take more than the budget.
     void Publish(size_t position, CFileRecord::Piece piece, size_t bytes);
+    // An empty piece with room in it, or a new one: pieces of a million ops come and go, and
+    // the memory each takes would otherwise be mapped and zeroed afresh every time.
+    CFileRecord::Piece TakeSpare();
+    void KeepSpare(CFileRecord::Piece piece);
     // Wakes the threads waiting for room, when there are any.
     void WakeThreads();
     // Wakes the taker when it sleeps waiting for position.
@@ -95,4 +101,7 @@ private:
     std::atomic<int> m_threadsSleeping{0};
     std::atomic<bool> m_takerSleeping{false};
     std::atomic<size_t> m_takerWaitsFor{0};
+
+    std::mutex m_spareMutex;
+    std::vector<CFileRecord::Piece> m_spare;
 };

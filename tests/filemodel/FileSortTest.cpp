@@ -157,11 +157,13 @@ TEST(FileSort, TheNameOrderIsTheComparisonsOrder)
 {
     const char* const names[] = {"b.txt", "B.TXT", "\xc3\x89t\xc3\xa9", "\xc3\xa9T\xc3\x89", "a", "A", "_x", "zz",
                                  "z",     "ab",    "a b",               "\xce\xa3\xce\xb1", "\xcf\x83\xce\x91", "10", "9"};
+    // Three rounds take one thread; a thousand and more take several, in parts then merged.
+    for (const int rounds : {3, 1300})
     for (bool ascending : {true, false}) {
         CFileArray fast;
         std::vector<CFileData*> slow;
         int serial = 0;
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             for (const char* name : names) {
                 const wxString relative = wxString::Format("/d%d/", serial % 4) + wxString::FromUTF8(name);
                 CFileData* record = Record(relative.utf8_str(), serial % 7 == 0, 1, 1, 1, 1);
@@ -183,7 +185,7 @@ TEST(FileSort, TheNameOrderIsTheComparisonsOrder)
         ASSERT_TRUE(SortFileArray(fast, 0, ascending));
         ASSERT_EQ(fast.GetCount(), slow.size());
         for (size_t i = 0; i < slow.size(); ++i)
-            EXPECT_EQ(fast[i], slow[i]) << i;
+            ASSERT_EQ(fast[i], slow[i]) << i;
     }
 }
 

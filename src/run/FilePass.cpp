@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -88,7 +89,10 @@ bool CSearchReplaceRun::CreateOutputTempFile()
 
 bool CSearchReplaceRun::OpenFile(int pass, const wxString& path)
 {
-    wxLogNull quiet;  // failures are reported as rows
+    // Failures are reported as rows. A lane's pass (m_record) logs nothing here, and the switch
+    // wxLogNull turns is one for every thread wherever the toolkit's main thread is not known.
+    std::optional<wxLogNull> quiet;
+    if (!m_record) quiet.emplace();
     if (pass != 0 && m_source) {
         // A replace pass that changed nothing left no output: the next one reads the same input.
         if (!m_replaceMode || !m_outputTempExists) {

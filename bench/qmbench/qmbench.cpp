@@ -2,11 +2,14 @@
 // the real run, a reporter whose window only counts) and prints what it found, so the run can be
 // timed against other tools and its counts checked against theirs.
 //
-//   qmbench [-p] [-i] [-w] [-n] [-a] [-m MASKS] [-r REPLACE] FOLDER SEARCH
+//   qmbench [-p] [-i] [-w] [-n] [-a] [-j THREADS] [-t] [-m MASKS] [-r REPLACE] FOLDER SEARCH
 //
 // Output, one line: "hits=N lines=N files=N replaced=N files_replaced=N searched=N errors=N".
-// lines counts the distinct lines that hold a hit, as "grep -c" does.
+// lines counts the distinct lines that hold a hit, as "grep -c" does. With -t a second line on
+// standard error: the milliseconds of the walk, the sort and the run, and the run's threads.
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -79,12 +82,14 @@ public:
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: qmbench [-p] [-i] [-w] [-n] [-a] [-m MASKS] [-r REPLACE] FOLDER SEARCH\n"
+                 "usage: qmbench [-p] [-i] [-w] [-n] [-a] [-j THREADS] [-t] [-m MASKS] [-r REPLACE] FOLDER SEARCH\n"
                  "  -p  the search text is a pattern (default: literal)\n"
                  "  -i  case-insensitive\n"
                  "  -w  whole words only\n"
                  "  -n  this folder only, no subfolders\n"
                  "  -a  also search the members of zip, tar and gzip archives\n"
+                 "  -j  scan on this many threads (default: as many as the machine gives)\n"
+                 "  -t  print the times of the walk, the sort and the run to standard error\n"
                  "  -m  masks, ';'-separated (default *.*)\n"
                  "  -r  replace every hit with REPLACE (files are changed in place)\n");
     return 2;
@@ -107,6 +112,8 @@ int main(int argc, char** argv)
     bool recurse = true;
     bool replace = false;
     bool archives = false;
+    bool times = false;
+    int threads = 0;
     int arg = 1;
     for (; arg < argc && argv[arg][0] == '-' && argv[arg][1] != '\0'; ++arg) {
         const char* a = argv[arg];
@@ -121,6 +128,11 @@ int main(int argc, char** argv)
             pair->wholeWord = true;
         } else if (std::strcmp(a, "-a") == 0) {
             archives = true;
+        } else if (std::strcmp(a, "-t") == 0) {
+            times = true;
+        } else if (std::strcmp(a, "-j") == 0 && arg + 1 < argc) {
+            threads = std::atoi(argv[++arg]);
+            if (threads < 1) return Usage();
         } else if (std::strcmp(a, "-n") == 0) {
             recurse = false;
         } else if (std::strcmp(a, "-m") == 0 && arg + 1 < argc) {
@@ -147,6 +159,11 @@ int main(int argc, char** argv)
     CountingGui gui;
     ReplaceEverything prompts;
     CRunReporter reporter;
+    using Clock = std::chrono::steady_clock;
+    auto msSince = [](Clock::time_point from) {
+        return (long long)std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from).count();
+    };
+    const Clock::time_point walkStart = Clock::now();
     CFileArray files;
     {
         CDirFileDataTraverser walker(&files, masks, options.filter, recurse, nullptr, nullptr);
@@ -154,6 +171,8 @@ int main(int argc, char** argv)
             walker.SetArchiveMasks(GetZipMasks() + ArchiveStreamMasks, &reporter.GetArchives());
         walker.Traverse(folder);
     }
+    const long long walkMs = msSince(walkStart);
+    const Clock::time_point sortStart = Clock::now();
     SortFileArray(files, options.sortKey, options.sortAscending);
     uint64_t total = 0;
     for (const CFileData* f : files)
@@ -162,6 +181,8 @@ int main(int argc, char** argv)
     if (archives)
         total += AddArchiveMembers(reporter, masks, files, &options.filter);
 
+    const long long sortMs = msSince(sortStart);
+    const Clock::time_point runStart = Clock::now();
     reporter.SetInterface(&gui);
     reporter.SetOptions(&options);
     reporter.SetPrompts(&prompts);
@@ -170,12 +191,23 @@ int main(int argc, char** argv)
     run.SetReporter(&reporter);
     run.options = options;
     run.AddPair(pair.get());
+    run.SetScanThreads(threads);
     run.Run(replace);
     reporter.End();
+    if (times)
+        std::fprintf(stderr, "walk_ms=%lld sort_ms=%lld run_ms=%lld threads=%d\n", walkMs, sortMs, msSince(runStart),
+                     run.GetThreadsUsed());
 
     std::printf("hits=%lld lines=%lld files=%lld replaced=%lld files_replaced=%lld searched=%lld errors=%lld\n",
                 (long long)run.GetTotalHits(), gui.lines, (long long)run.GetFilesWithHits(),
                 (long long)run.GetTotalReplacements(), (long long)run.GetFilesReplaced(),
                 (long long)run.GetFilesSearched(), gui.errors);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // Done: the list and the rest are not freed record by record (the program keeps them for its
+    // window), so the time is the search's, as other tools end without freeing theirs.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(0);
+#endif
     return 0;
 }

@@ -3,14 +3,20 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <wx/intl.h>
@@ -20,6 +26,7 @@
 #include "filemodel/FileData.h"
 #include "platform/CaseMap.h"
 #include "platform/FileInfo.h"
+#include "platform/Processors.h"
 #include "platform/ReplaceJournal.h"
 #include "platform/SafeReplace.h"
 #include "platform/TempDir.h"
@@ -34,6 +41,130 @@ struct CDirFileDataTraverser::DirEntry {
     bool haveInfo = false; // info already read (links and entries of unknown type)
     int infoError = 0;     // reading it failed with this errno
     FileInfo info;
+};
+
+struct CDirFileDataTraverser::Listing {
+    struct Item {
+        bool folder = false;
+        bool pruned = false; // a folder the masks leave out
+        wxString name;
+        // A file the masks select, its information read (or a record with infoError when it could
+        // not be); whether it passes the filter.
+        std::unique_ptr<CFileData> record;
+        bool passes = false;
+        // A file the archive masks select.
+        std::unique_ptr<CFileData> archive;
+    };
+    std::vector<Item> items;
+    bool passedOver = false; // a name the file-name conversion cannot hold
+    int openError = 0;       // the folder could not be opened (an errno)
+};
+
+// Folders read ahead on threads of their own, deepest first, as the walk will want them: a
+// folder read pushes the folders it holds, first one on top. The walk takes each listing as it
+// comes to its folder, and reads a folder no thread has begun itself rather than wait.
+class CDirFileDataTraverser::Prefetch {
+public:
+    Prefetch(const CDirFileDataTraverser& walk, size_t threads) : m_walk(walk)
+    {
+        for (size_t t = 0; t < threads; ++t) {
+            try {
+                m_threads.emplace_back(&Prefetch::Loop, this);
+            } catch (const std::system_error&) {
+                break; // fewer threads read ahead, or none: the walk reads what is left itself
+            }
+        }
+    }
+    ~Prefetch()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_work.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+    Prefetch(const Prefetch&) = delete;
+    Prefetch& operator=(const Prefetch&) = delete;
+
+    void Take(const wxString& folderPath, Listing& listing)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        auto it = m_folders.find(folderPath);
+        if (it == m_folders.end() || it->second.state == State::Pending) {
+            if (it != m_folders.end())
+                it->second.state = State::Reading;
+            lock.unlock();
+            m_walk.ListFolder(folderPath, listing);
+            std::vector<wxString> below;
+            m_walk.FoldersToEnter(folderPath, listing, below);
+            lock.lock();
+            if (it != m_folders.end())
+                m_folders.erase(it);
+            Push(below);
+            return;
+        }
+        m_done.wait(lock, [&] { return it->second.state == State::Done; });
+        listing = std::move(*it->second.listing);
+        m_folders.erase(it);
+    }
+
+private:
+    enum class State { Pending, Reading, Done };
+    struct Folder {
+        State state = State::Pending;
+        std::unique_ptr<Listing> listing;
+    };
+
+    // Under the lock.
+    void Push(const std::vector<wxString>& folders)
+    {
+        for (size_t k = folders.size(); k-- > 0;) {
+            m_folders[folders[k]] = Folder();
+            m_stack.push_back(folders[k]);
+        }
+        if (!folders.empty())
+            m_work.notify_all();
+    }
+
+    void Loop()
+    {
+        // Known as such in a debugger and a profiler.
+        pthread_setname_np(pthread_self(), "qm-walk");
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_work.wait(lock, [this] { return m_stop || !m_stack.empty(); });
+            if (m_stop)
+                return;
+            const wxString folderPath = m_stack.back();
+            m_stack.pop_back();
+            auto it = m_folders.find(folderPath);
+            // The walk came to it first and reads it itself.
+            if (it == m_folders.end() || it->second.state != State::Pending)
+                continue;
+            it->second.state = State::Reading;
+            lock.unlock();
+            auto listing = std::make_unique<Listing>();
+            m_walk.ListFolder(folderPath, *listing);
+            std::vector<wxString> below;
+            m_walk.FoldersToEnter(folderPath, *listing, below);
+            lock.lock();
+            it->second.listing = std::move(listing);
+            it->second.state = State::Done;
+            Push(below);
+            m_done.notify_all();
+        }
+    }
+
+    const CDirFileDataTraverser& m_walk;
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_work;
+    std::condition_variable m_done;
+    std::map<wxString, Folder> m_folders;
+    std::vector<wxString> m_stack;
+    bool m_stop = false;
 };
 
 namespace {
@@ -164,7 +295,20 @@ uint64_t CDirFileDataTraverser::Traverse(const wxString& startPath)
         if (stat(own.c_str(), &st) == 0)
             ownTempFolders.emplace_back(uint64_t(st.st_dev), uint64_t(st.st_ino));
     }
+    // Only a walk of subfolders has folders to read ahead. The tests' failure seam answers the
+    // readings of information in the order they are asked: a walk with it set reads on one
+    // thread unless the test asks for more.
+    const int threads = !recurse            ? 1
+                        : readThreads > 0   ? readThreads
+                        : HasFileStepHook() ? 1
+                                            : std::min(AvailableProcessors(), 16);
+    std::unique_ptr<Prefetch> reading;
+    if (threads > 1)
+        reading = std::make_unique<Prefetch>(*this, size_t(threads));
+    prefetch = reading.get();
     const uint64_t count = GetFileNames(startDir + FilePathSeparator);
+    prefetch = nullptr;
+    reading.reset();
     if (statusBar) {
         SetCurrentDir(startDir);
         statusBar->SetStatusText(GetProgressText());
@@ -172,23 +316,20 @@ uint64_t CDirFileDataTraverser::Traverse(const wxString& startPath)
     return count;
 }
 
-uint64_t CDirFileDataTraverser::GetFileNames(const wxString& folderPath)
+void CDirFileDataTraverser::ListFolder(const wxString& folderPath, Listing& listing) const
 {
     const std::string folderBytes = PathToBytes(folderPath);
-    if (folderBytes.empty())
-        return 0;
+    if (folderBytes.empty() || IsCancelled())
+        return;
     const int fd = open(folderBytes.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        // Below the start a folder that cannot be read is passed over; a start folder that cannot
-        // be is the caller's to tell.
-        if (folderPath.length() == startDir.length() + 1)
-            unwalkedFolders.push_back({startDir, errno});
-        return 0;
+        listing.openError = errno != 0 ? errno : EIO;
+        return;
     }
     DirHandle dir(fdopendir(fd));
     if (!dir) {
         close(fd);
-        return 0;
+        return;
     }
 
     std::vector<DirEntry> entries;
@@ -202,7 +343,7 @@ uint64_t CDirFileDataTraverser::GetFileNames(const wxString& folderPath)
         DirEntry entry;
         entry.bytes = ent->d_name;
         if (!ConvertName(entry.bytes, entry.name)) {
-            wxLogDebug(wxT("Passed over a name the file-name conversion cannot hold in %s"), folderPath);
+            listing.passedOver = true;
             continue;
         }
         entry.dirfd = fd;
@@ -244,12 +385,13 @@ uint64_t CDirFileDataTraverser::GetFileNames(const wxString& folderPath)
         return c != 0 ? c < 0 : entries[a].bytes < entries[b].bytes;
     });
 
+    // What the masks see of this folder: its path below the start folder, between separators.
     const wxString thisDir = folderPath.substr(0, folderPath.length() - 1);
-    uint64_t count = 0;
+    wxString relative = thisDir.length() > startDir.length() ? thisDir.substr(startDir.length()) : wxString();
+    relative += MaskFolderSeparator;
+    listing.items.reserve(entries.size());
     for (size_t index : order) {
-        if (IsCancelled())
-            break;
-        const DirEntry& entry = entries[index];
+        DirEntry& entry = entries[index];
         EntryKind kind;
         if (entry.infoError != 0)
             kind = EntryKind::File; // what it is cannot be known: it is told of as a file
@@ -259,17 +401,98 @@ uint64_t CDirFileDataTraverser::GetFileNames(const wxString& folderPath)
                                               : EntryKind::Other;
         else
             kind = entry.type == DT_DIR ? EntryKind::Folder : EntryKind::File;
+        if (kind == EntryKind::Other)
+            continue;
+        Listing::Item item;
+        item.folder = kind == EntryKind::Folder;
+        item.name = entry.name;
+        if (item.folder) {
+            item.pruned = IsPruned(folderPath + entry.name);
+            listing.items.push_back(std::move(item));
+            continue;
+        }
+        const wxString filename = folderPath + entry.name;
+        const wxString matchName = MaskMatchName(entry.name);
+        // The entry's information, read once for the masks and the archive masks.
+        bool infoRead = false, infoOk = false;
+        auto info = [&]() -> const FileInfo& {
+            if (!infoRead) {
+                infoRead = true;
+                if (!entry.haveInfo && entry.infoError == 0) {
+                    entry.haveInfo = ReadInfoAt(entry.dirfd, entry.bytes.c_str(), entry.info, true);
+                    if (!entry.haveInfo && !IsMissingEntry(errno))
+                        entry.infoError = errno != 0 ? errno : EIO;
+                }
+                infoOk =
+                    entry.infoError == 0 && entry.haveInfo && entry.info.IsValid() && entry.info.IsRegular();
+            }
+            return entry.info;
+        };
+        if (MatchMaskList(matchName, relative, fileMasks, dirMasks, levelFlags)) {
+            const FileInfo& read = info();
+            if (infoOk) {
+                item.record.reset(MakeRecord(filename, read, entry.name.length()));
+                item.passes = !filterActive || !filter.IsFilteredOut(*item.record);
+            } else if (entry.infoError != 0) {
+                // Listed whatever the filter says, which cannot be asked of it: the run gives it
+                // the row of a file that cannot be opened, so it is never passed over without a word.
+                item.record.reset(MakeUnreadableRecord(filename, entry.name.length(), entry.infoError));
+                item.passes = true;
+            }
+        }
+        if (archives) {
+            for (const wxString& mask : archiveMasks) {
+                if (!WildcardMatch(mask, matchName, false))
+                    continue;
+                const FileInfo& read = info();
+                if (infoOk)
+                    item.archive.reset(MakeRecord(filename, read, entry.name.length()));
+                break;
+            }
+        }
+        listing.items.push_back(std::move(item));
+    }
+}
 
-        if (kind == EntryKind::File) {
-            currentFind = &entry;
-            const wxDirTraverseResult result = OnFile(folderPath + entry.name);
-            currentFind = nullptr;
+void CDirFileDataTraverser::FoldersToEnter(const wxString& folderPath, const Listing& listing,
+                                           std::vector<wxString>& out) const
+{
+    if (!recurse)
+        return;
+    for (const Listing::Item& item : listing.items) {
+        if (item.folder && !item.pruned)
+            out.push_back(folderPath + item.name + FilePathSeparator);
+    }
+}
+
+uint64_t CDirFileDataTraverser::GetFileNames(const wxString& folderPath)
+{
+    Listing listing;
+    if (prefetch)
+        prefetch->Take(folderPath, listing);
+    else
+        ListFolder(folderPath, listing);
+    if (listing.passedOver)
+        wxLogDebug(wxT("Passed over a name the file-name conversion cannot hold in %s"), folderPath);
+    // Below the start a folder that cannot be read is passed over; a start folder that cannot be
+    // is the caller's to tell.
+    if (listing.openError != 0 && folderPath.length() == startDir.length() + 1)
+        unwalkedFolders.push_back({startDir, listing.openError});
+
+    const wxString thisDir = folderPath.substr(0, folderPath.length() - 1);
+    uint64_t count = 0;
+    for (size_t i = 0; i < listing.items.size(); ++i) {
+        if (IsCancelled())
+            break;
+        const Listing::Item& item = listing.items[i];
+        if (!item.folder) {
+            const wxDirTraverseResult result = TakeFile(listing, i);
             ++count;
             wxASSERT(result == wxDIR_STOP || result == wxDIR_CONTINUE);
             if (result == wxDIR_STOP)
                 break;
-        } else if (kind == EntryKind::Folder && recurse) {
-            const wxString subfolder = folderPath + entry.name;
+        } else if (recurse) {
+            const wxString subfolder = folderPath + item.name;
             const wxDirTraverseResult result = OnDir(subfolder);
             wxASSERT(result == wxDIR_STOP || result == wxDIR_CONTINUE || result == wxDIR_IGNORE);
             if (result == wxDIR_CONTINUE) {
@@ -279,6 +502,28 @@ uint64_t CDirFileDataTraverser::GetFileNames(const wxString& folderPath)
         }
     }
     return count;
+}
+
+wxDirTraverseResult CDirFileDataTraverser::TakeFile(Listing& listing, size_t index)
+{
+    if (IsCancelled())
+        return wxDIR_STOP;
+    ++fileCount;
+    bool report = fileCount % 50 == 0;
+    if (dirCount == 0) {
+        dirCount = 1; // the start folder
+        report = true;
+    }
+    if (report && !ReportProgress())
+        return wxDIR_STOP;
+    Listing::Item& item = listing.items[index];
+    if (item.record && item.passes) {
+        totalSize += item.record->size;
+        results->Add(item.record.release());
+    }
+    if (item.archive && archives)
+        archives->Add(item.archive.release());
+    return wxDIR_CONTINUE;
 }
 
 bool CDirFileDataTraverser::ReportProgress()

@@ -34,6 +34,11 @@ struct CUnwalkedFolder {
 // devices), that vanished meanwhile or that are links leading nowhere are passed over. An entry
 // whose information cannot be read for another reason (an I/O error) is listed as a file the masks
 // select, with CFileData::infoError set, so that the run reports it.
+//
+// A walk of subfolders reads the folders ahead on several threads (their entries, and the
+// information and records of the files the masks select); the walk itself takes each folder's
+// listing in the order of a walk on one thread, counts, reports progress and fills the lists on
+// the caller's thread, so the lists come out the same.
 class CDirFileDataTraverser : public wxDirTraverser {
 public:
     // results and cancelFlag belong to the caller; progressDialog may be null.
@@ -54,6 +59,8 @@ public:
     uint64_t Traverse(const wxString& startPath);
     // Walks one folder (path ending in "/") and, when recursing, its subfolders.
     uint64_t GetFileNames(const wxString& folderPath);
+    // How many threads read folders ahead: 0 (the default) as many as the machine gives, 1 none.
+    void SetReadThreads(int threads) { readThreads = threads; }
     wxString GetProgressText() const;
 
     uint64_t GetFileCount() const { return fileCount; }
@@ -64,6 +71,16 @@ public:
 
 private:
     struct DirEntry;
+    struct Listing;
+    class Prefetch;
+
+    // A folder's entries in walk order, with the records of the files the masks select; safe
+    // on any thread while a walk goes on (it reads the walk's settings only).
+    void ListFolder(const wxString& folderPath, Listing& listing) const;
+    // The folders of a listing the walk will enter, each ending in "/".
+    void FoldersToEnter(const wxString& folderPath, const Listing& listing, std::vector<wxString>& out) const;
+    // OnFile for a file of the listing, whose records the listing made.
+    wxDirTraverseResult TakeFile(Listing& listing, size_t item);
 
     bool IsCancelled() const { return cancelFlag && cancelFlag->load(std::memory_order_relaxed); }
     void SetCurrentDir(const wxString& dir);
@@ -105,4 +122,6 @@ private:
     // The program's own folders of temporary files (device, inode): never walked.
     std::vector<std::pair<uint64_t, uint64_t>> ownTempFolders;
     std::vector<CUnwalkedFolder> unwalkedFolders;
+    int readThreads = 0;
+    Prefetch* prefetch = nullptr; // while a start folder is walked on several threads
 };

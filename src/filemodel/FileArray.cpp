@@ -1,7 +1,116 @@
 #include "filemodel/FileArray.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+#include "platform/CaseMap.h"
+#include "platform/Processors.h"
+
+namespace {
+
+// Fewer files than this are sorted on one thread.
+constexpr size_t kPartSize = 8192;
+
+// The name order (key 0) compares the case-folded names over and over: each name is folded once
+// here, and the order is the one the key's comparison gives.
+void SortByName(CFileDataArray& files, bool ascending)
+{
+    const size_t count = files.GetCount();
+    // Each name's folded characters, one after another; the first three also packed into one
+    // number, which decides most comparisons without touching the records or the characters.
+    struct Entry {
+        uint64_t prefix = 0;
+        uint32_t index = 0;
+        uint32_t begin = 0;
+        uint32_t length = 0;
+        uint8_t group = 0; // folders, files, null slots
+        bool named = false;
+    };
+    std::vector<char32_t> chars;
+    std::vector<Entry> entries(count);
+    for (size_t i = 0; i < count; ++i) {
+        Entry& entry = entries[i];
+        entry.index = uint32_t(i);
+        const CFileData* file = files.Item(i);
+        if (!file) {
+            entry.group = 2;
+            continue;
+        }
+        entry.group = file->isDirectory ? 0 : 1;
+        const wxString& path = file->path;
+        const size_t sep = path.rfind(FilePathSeparator);
+        if (sep == wxString::npos)
+            continue;
+        entry.named = true;
+        entry.begin = uint32_t(chars.size());
+        const wxStringCharType* text = path.wx_str();
+        for (size_t k = sep + 1; k < path.length(); ++k)
+            chars.push_back(ToLowerChar(char32_t(text[k])));
+        entry.length = uint32_t(chars.size() - entry.begin);
+        for (uint32_t k = 0; k < 3; ++k) {
+            const uint64_t c = k < entry.length ? uint64_t(chars[entry.begin + k]) & 0x1FFFFF : 0;
+            entry.prefix |= c << (42 - 21 * k);
+        }
+    }
+    auto compareNames = [&chars](const Entry& a, const Entry& b) {
+        if (!a.named || !b.named)
+            return int(a.named) - int(b.named);
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix ? -1 : 1;
+        const size_t n = std::min(a.length, b.length);
+        for (size_t k = 3; k < n; ++k) {
+            const char32_t ca = chars[a.begin + k], cb = chars[b.begin + k];
+            if (ca != cb)
+                return ca < cb ? -1 : 1;
+        }
+        return a.length < b.length ? -1 : a.length > b.length ? 1 : 0;
+    };
+    auto less = [&](const Entry& a, const Entry& b) {
+        if (a.group != b.group)
+            return a.group < b.group;
+        if (a.group == 2)
+            return false;
+        const int result = compareNames(a, b);
+        return ascending ? result < 0 : result > 0;
+    };
+    // A long list is sorted in parts on several threads, then the parts are merged: stable
+    // sorts and stable merges of neighbours in order give the order of one stable sort.
+    const size_t parts =
+        count < kPartSize ? 1 : std::min<size_t>(count / kPartSize, size_t(AvailableProcessors()));
+    std::vector<size_t> bounds;
+    for (size_t p = 0; p <= parts; ++p)
+        bounds.push_back(count * p / parts);
+    std::vector<std::thread> threads;
+    for (size_t p = 1; p < parts; ++p) {
+        try {
+            threads.emplace_back([&, p] {
+                std::stable_sort(entries.begin() + bounds[p], entries.begin() + bounds[p + 1], less);
+            });
+        } catch (const std::system_error&) {
+            std::stable_sort(entries.begin() + bounds[p], entries.begin() + bounds[p + 1], less);
+        }
+    }
+    std::stable_sort(entries.begin(), entries.begin() + bounds[1], less);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (size_t width = 1; width < parts; width *= 2) {
+        for (size_t p = 0; p + width < parts; p += 2 * width) {
+            const size_t end = std::min(p + 2 * width, parts);
+            std::inplace_merge(entries.begin() + bounds[p], entries.begin() + bounds[p + width],
+                               entries.begin() + bounds[end], less);
+        }
+    }
+    std::vector<CFileData*> sorted(count);
+    for (size_t i = 0; i < count; ++i)
+        sorted[i] = files.Item(entries[i].index);
+    for (size_t i = 0; i < count; ++i)
+        files[i] = sorted[i];
+}
+
+} // namespace
 
 CFileArray::~CFileArray()
 {
@@ -33,6 +142,10 @@ bool SortFileArray(CFileDataArray& files, int key, bool ascending)
     const FileDataCompare compare = GetSortFunction(key, ascending);
     if (!compare)
         return false;
+    if (key == 0) {
+        SortByName(files, ascending);
+        return true;
+    }
     std::vector<CFileData*> items;
     items.reserve(files.GetCount());
     for (size_t i = 0; i < files.GetCount(); ++i)

@@ -35,11 +35,6 @@ DumpTextFunction GetPdfConverter()
     return converter;
 }
 
-bool IsPdfName(const wxString& path)
-{
-    return path.length() >= 4 && path.Right(4).IsSameAs(wxT(".pdf"), false);
-}
-
 void RemoveFile(const wxString& path)
 {
     const std::string bytes = PathToBytes(path);
@@ -183,6 +178,17 @@ void CFileData::Fill(const wxString& newPath, const FileInfo& info)
     lastWriteTime = ConvertFileTimeToWx(info.writeTime);
     mode = info.mode;
     lastWriteStamp = info.writeTime;
+    dev = info.dev;
+    ino = info.ino;
+    readAtMs = SteadyMilliseconds();
+}
+
+int64_t SteadyMilliseconds()
+{
+    timespec now{};
+    // The coarse clock costs no system call; a few milliseconds of grain are plenty here.
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 bool CFileData::IsNormalFile() const
@@ -219,6 +225,24 @@ wxString CFileData::GetDisplayName() const
 wxString CFileData::GetArchivePath() const
 {
     return wxString();
+}
+
+bool IsPdfName(const wxString& path)
+{
+    // Asked for every file of a run: compared in place, ASCII case folded.
+    const size_t n = path.length();
+    if (n < 4)
+        return false;
+    const wxStringCharType* end = path.wx_str() + n - 4;
+    static const char extension[] = ".pdf";
+    for (size_t i = 0; i < 4; ++i) {
+        wxStringCharType c = end[i];
+        if (c >= 'A' && c <= 'Z')
+            c = wxStringCharType(c - 'A' + 'a');
+        if (c != wxStringCharType(extension[i]))
+            return false;
+    }
+    return true;
 }
 
 bool CFileData::PrepareContent(wxArchiveInputStream*)

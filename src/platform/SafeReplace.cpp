@@ -100,6 +100,11 @@ bool NoUnnamedTemps(int error)
 
 } // namespace
 
+bool HasFileStepHook()
+{
+    return g_fileStepHook != nullptr;
+}
+
 void SetFileStepHook(FileStepHook hook)
 {
     g_fileStepHook = hook;

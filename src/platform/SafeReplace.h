@@ -132,6 +132,8 @@ using FileStepHook = int (*)(FileStep step);
 void SetFileStepHook(FileStepHook hook);
 // 0, or the errno the hook injects for this step.
 int CheckFileStep(FileStep step);
+// Whether a hook is set: its answers may depend on the order of the steps it is asked about.
+bool HasFileStepHook();
 
 // A test seam: behave as on a file system without unnamed temporary files, so that every
 // replace by rename goes through a named temporary.

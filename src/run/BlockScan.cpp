@@ -336,8 +336,17 @@ int64_t CSearchReplaceRun::ScanPattern(int64_t length, char* data, int64_t* repl
 {
     CSearcher* searcher = m_currentPair->GetSearcher(m_textForm);
     const int64_t unit = UnitSize();
-    int64_t keep = searcher->GetMaxMatchLength();
-    keep += keep % unit;
+    // A leading "^" takes its form from where each search starts, and the longest match with
+    // it: asked before the block's first search, the answer would be the one left by the last
+    // search, perhaps of another file, so a file's blocks would depend on the files before it.
+    int64_t keep = -1;
+    auto keepBack = [&] {
+        if (keep < 0) {
+            keep = searcher->GetMaxMatchLength();
+            keep += keep % unit;
+        }
+        return keep;
+    };
     const int64_t half = (length + 1) / 2;
     int64_t hits = 0;
     int64_t r = m_context;
@@ -347,10 +356,20 @@ int64_t CSearchReplaceRun::ScanPattern(int64_t length, char* data, int64_t* repl
         if (end < 0) break;
         const int64_t matchLength = searcher->GetMatchLength();
         const int64_t at = std::max(r + end - matchLength, r);
-        if (m_blockFull && length - at < keep && at >= half) {
-            // The block's end may have cut this match short: the next block starts with it.
-            m_nextStart = at;
-            return hits;
+        if (m_blockFull && length - at < keepBack()) {
+            // The block's end may have cut this match short: the next block starts with it, and
+            // with the line break before it, which a leading "^" matched but the match leaves
+            // out: without it the next block would not find the match again.
+            int64_t from = at;
+            while (from - unit >= r && from > at - 2 * unit) {
+                const uint32_t before = UnitAt(data, from - unit, length);
+                if (before != kCR && before != kLF) break;
+                from -= unit;
+            }
+            if (from >= half) {
+                m_nextStart = from;
+                return hits;
+            }
         }
         m_lineCountAtHit = m_lineCount;
         m_pageCountAtHit = m_pageCount;
@@ -360,7 +379,7 @@ int64_t CSearchReplaceRun::ScanPattern(int64_t length, char* data, int64_t* repl
         // An empty match is never reported twice: the scan moves on one unit.
         r = matchLength == 0 ? at + unit : at + matchLength;
     }
-    m_nextStart = std::max({r, length - keep, m_writePos});
+    m_nextStart = std::max({r, length - keepBack(), m_writePos});
     return hits;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -88,14 +89,18 @@ bool CSearchReplaceRun::CreateOutputTempFile()
 
 bool CSearchReplaceRun::OpenFile(int pass, const wxString& path)
 {
-    wxLogNull quiet;  // failures are reported as rows
+    // Failures are reported as rows. A lane's pass (m_record) logs nothing here, and the switch
+    // wxLogNull turns is one for every thread wherever the toolkit's main thread is not known.
+    std::optional<wxLogNull> quiet;
+    if (!m_record) quiet.emplace();
     if (pass != 0 && m_source) {
         // A replace pass that changed nothing left no output: the next one reads the same input.
         if (!m_replaceMode || !m_outputTempExists) {
-            if (CheckFileStep(FileStep::Seek) != 0 || m_source->Seek(0) == wxInvalidOffset) {
+            if (CheckFileStep(FileStep::Seek) != 0) {
                 ReportError(_("Error seeking in file"));
                 return false;
             }
+            m_readOffset = 0;
         } else {
             // The previous pass's output is this pass's input.
             if (!FlushOutput()) {
@@ -122,20 +127,40 @@ bool CSearchReplaceRun::OpenFile(int pass, const wxString& path)
             m_source.reset();
             return false;
         }
-        // Taken from the descriptor: the file opened is the one read, and no path is looked up again.
+        // Taken from the descriptor: the file opened is the one read, and no path is looked up again;
+        // a search takes what the walk read just before instead, when it did.
         FileInfo opened;
-        const bool known = GetOpenFileInfo(m_source->fd(), opened);
-        if (known && m_identifyAtOpen && SkipsOpenedFile(opened)) {
+        bool known;
+        if (!m_replaceMode && m_identifyAtOpen && FileInfoIsFresh(*m_currentFile, m_freshSinceMs)) {
+            opened.dev = m_currentFile->dev;
+            opened.ino = m_currentFile->ino;
+            opened.size = m_currentFile->size;
+            known = true;
+        } else {
+            known = GetOpenFileInfo(m_source->fd(), opened);
+        }
+        if (known && m_record) {
+            // Whether an earlier name reached the file is known only once the files before are
+            // given: the record is given up to here, then the file is claimed or passed over.
+            CFileRecord::Op claim;
+            claim.kind = CFileRecord::Kind::Claim;
+            claim.dev = opened.dev;
+            claim.ino = opened.ino;
+            claim.value = int64_t(opened.size);
+            claim.number = m_identifyAtOpen ? 1 : 0;
+            m_record->Add(claim);
+        } else if (known && m_identifyAtOpen && SkipsOpenedFile(opened)) {
             m_source.reset();
             return false;
         }
-        if (known) m_currentFile->size = opened.size;
+        if (known && !m_record) m_currentFile->size = opened.size;
         m_readInfoValid = m_replaceMode && known;
         if (m_readInfoValid) m_readInfo = opened;
         m_textForm = 0;
         m_replaceRestOfFile = m_skipRestOfFile = false;
         m_bytesRemoved = 0;
     }
+    m_readOffset = 0;
     m_lineCount = m_pageCount = 0;
     m_lastLinePos = m_lastPagePos = -1;
     m_bytesDone = 0;
@@ -197,14 +222,19 @@ void CSearchReplaceRun::TakeNewestPassOutput()
 
 char* CSearchReplaceRun::ReadBlock(char* buffer, int64_t* count)
 {
-    wxLogNull quiet;
-    const ssize_t got =
-        CheckFileStep(FileStep::Read) != 0 ? wxInvalidOffset : m_source->Read(buffer, size_t(m_blockSize));
-    if (got == wxInvalidOffset) {
+    // At an offset of its own: a block that starts again inside the one before costs no seek.
+    ssize_t got = -1;
+    if (CheckFileStep(FileStep::Read) == 0) {
+        do {
+            got = ::pread(m_source->fd(), buffer, size_t(m_blockSize), off_t(m_readOffset));
+        } while (got < 0 && errno == EINTR);
+    }
+    if (got < 0) {
         ReportError(_("Error reading file"));
         *count = 0;
         return nullptr;
     }
+    m_readOffset += got;
     *count = got;
     return buffer;
 }
@@ -398,12 +428,14 @@ CSearchReplaceRun::PassOutcome CSearchReplaceRun::RunPass(int repeatNumber)
             m_lineCharsBeforeBlock += GetWideLength(data, newStart, m_textForm);
         }
         const int64_t keep = count - newStart;
-        if (keep > 0 &&
-            (CheckFileStep(FileStep::Seek) != 0 || m_source->Seek(-keep, wxFromCurrent) == wxInvalidOffset)) {
-            ReportError(_("Error seeking in file"));
-            // A search keeps what it found so far. A replace pass that cannot read on has not
-            // produced the file's whole new content, so nothing of this file may be committed.
-            return m_replaceMode ? PassFailed : PassEnded;
+        if (keep > 0) {
+            if (CheckFileStep(FileStep::Seek) != 0) {
+                ReportError(_("Error seeking in file"));
+                // A search keeps what it found so far. A replace pass that cannot read on has not
+                // produced the file's whole new content, so nothing of this file may be committed.
+                return m_replaceMode ? PassFailed : PassEnded;
+            }
+            m_readOffset -= keep;
         }
         m_bytesDone = newFileStart;
         m_context = m_nextStart - newStart;

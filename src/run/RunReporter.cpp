@@ -6,6 +6,7 @@
 #include <cstring>
 #include <climits>
 #include <cwchar>
+#include <string>
 
 #include <wx/archive.h>
 #include <wx/event.h>
@@ -183,6 +184,10 @@ void CRunReporter::End()
 
 bool CRunReporter::Progress(int64_t steps)
 {
+    if (m_record) {
+        m_record->Add(CFileRecord::Kind::Progress, wxString(), 0, steps);
+        return true;
+    }
     if (m_holdFull && m_hold.IsHolding() && m_hold.HeldBytes() > m_holdLimit) m_holdFull();
     m_position += uint64_t(steps);
     if (m_threaded) {
@@ -203,6 +208,11 @@ bool CRunReporter::BeginFile(const wxString& name)
     m_pendingRecord.Reset();
     m_pendingRow.clear();
     m_mergedHits = 0;
+    if (m_record) {
+        // The name is the file's display name, which the run's own reporter has at hand.
+        m_record->Add(CFileRecord::Kind::BeginFile);
+        return true;
+    }
     if (m_threaded) {
         QueueEvent(ID_THREAD_PROGRESS, ScaledPosition(), name);
         return true;
@@ -217,9 +227,117 @@ uint64_t CRunReporter::GetPercent() const
     return m_position / m_total * 100 + m_position % m_total * 100 / m_total;
 }
 
+void CRunReporter::FileStatus(const wxString& name)
+{
+    if (m_record) {
+        if (ShowsRows()) m_record->Add(CFileRecord::Kind::FileStatus);
+        return;
+    }
+    if (!m_gui) return;
+    // Once per file: a number formatted by hand costs a fraction of a wxString::Format, and the
+    // text is made where the last one was.
+    const std::string percent = std::to_string(GetPercent());
+    wxString& status = m_statusText;
+    status.clear();
+    for (char digit : percent) status += wxUniChar(digit);
+    status += wxS("% ");
+    status += name;
+    SetStatus(status, 0);
+}
+
+void CRunReporter::BeginBusy(bool replace)
+{
+    if (m_record) {
+        m_record->Add(CFileRecord::Kind::Busy, wxString(), 1, replace ? 1 : 0);
+    } else if (m_prompts && !m_threaded) {
+        m_prompts->BeginBusy(replace);
+    }
+}
+
+void CRunReporter::EndBusy()
+{
+    if (m_record) {
+        m_record->Add(CFileRecord::Kind::Busy, wxString(), 0);
+    } else if (m_prompts && !m_threaded) {
+        m_prompts->EndBusy();
+    }
+}
+
+void CRunReporter::SetCaptureRecord(CFileRecord* record)
+{
+    m_record = record;
+    // Each file's record begins as the file does: whether its header is due is known only when
+    // it is given.
+    m_currentFileName.clear();
+    m_fileRows = 0;
+    m_pendingRecord.Reset();
+    m_pendingRow.clear();
+    m_mergedHits = 0;
+}
+
+void CRunReporter::Capture(const CRunReporter& source)
+{
+    m_captureOptions = std::make_unique<CSearchOptions>();
+    m_captureOptions->Assign(source.m_options ? *source.m_options : DefaultOptions());
+    m_options = m_captureOptions.get();
+    m_captureRows = source.ShowsRows();
+    m_captureOutput = source.WritesOutput();
+    m_threaded = false;
+}
+
+bool CRunReporter::Replay(const CFileRecord::Op& op, const CFileRecord::Piece& piece, const CFileData* file,
+                          const wxString& name)
+{
+    wxString& text = m_replayText;
+    text.assign(piece.Text(op), op.textLength);
+    switch (op.kind) {
+    case CFileRecord::Kind::BeginFile:
+        return BeginFile(name);
+    case CFileRecord::Kind::FileStatus:
+        FileStatus(name);
+        break;
+    case CFileRecord::Kind::Status:
+        SetStatus(text, op.number);
+        break;
+    case CFileRecord::Kind::Progress:
+        return Progress(op.value);
+    case CFileRecord::Kind::Header:
+        FileHeader(file, false);
+        break;
+    case CFileRecord::Kind::Line:
+        SendLine(text, op.number);
+        break;
+    case CFileRecord::Kind::HitLine:
+        ++m_fileRows;
+        SendHitLine(text, piece.MakeHitRecord(op));
+        break;
+    case CFileRecord::Kind::Output:
+        WriteOutput(text);
+        break;
+    case CFileRecord::Kind::Problem:
+        // Its row came before it, as a Line and an Output op.
+        if (m_problemSink)
+            m_problemSink(text);
+        break;
+    case CFileRecord::Kind::Busy:
+        if (op.number) {
+            BeginBusy(op.value != 0);
+        } else {
+            EndBusy();
+        }
+        break;
+    case CFileRecord::Kind::Claim:
+    case CFileRecord::Kind::FileDone:
+    case CFileRecord::Kind::QuietFile:
+        // The run's own to give.
+        break;
+    }
+    return true;
+}
+
 void CRunReporter::SendLine(const wxString& text, int level)
 {
-    if (!m_gui) return;
+    if (!ShowsRows()) return;
     if (m_hold.IsHolding()) {
         CRowHold::Row row;
         row.target = CRowHold::Target::Line;
@@ -233,7 +351,9 @@ void CRunReporter::SendLine(const wxString& text, int level)
 
 void CRunReporter::SendLineNow(const wxString& text, int level)
 {
-    if (m_threaded) {
+    if (m_record) {
+        m_record->Add(CFileRecord::Kind::Line, text, level);
+    } else if (m_threaded) {
         QueueEvent(ID_THREAD_LINE, level, text);
     } else {
         m_gui->AddLine(text, level);
@@ -242,7 +362,7 @@ void CRunReporter::SendLineNow(const wxString& text, int level)
 
 void CRunReporter::SendHitLine(const wxString& text, CContextHitInfo* record)
 {
-    if (!m_gui) {
+    if (!ShowsRows()) {
         delete record;
         return;
     }
@@ -259,7 +379,11 @@ void CRunReporter::SendHitLine(const wxString& text, CContextHitInfo* record)
 
 void CRunReporter::SendHitLineNow(const wxString& text, CContextHitInfo* record)
 {
-    if (m_threaded) {
+    if (m_record) {
+        const std::unique_ptr<CContextHitInfo> owned(record);
+        m_record->AddHit(text, record->offset, record->line, record->page, record->matchLength, record->textForm,
+                         record->path);
+    } else if (m_threaded) {
         QueueEvent(ID_THREAD_HIT_LINE, 0, text, record);
     } else {
         m_gui->AddHitLine(text, record, 1);
@@ -268,7 +392,7 @@ void CRunReporter::SendHitLineNow(const wxString& text, CContextHitInfo* record)
 
 void CRunReporter::WriteHitRow(const wxString& row)
 {
-    if (!m_outputFile) return;
+    if (!WritesOutput()) return;
     wxString line = row;
     line.Replace(kHitStartMarker, m_options->beforeHit);
     line.Replace(kHitEndMarker, m_options->afterHit);
@@ -277,12 +401,16 @@ void CRunReporter::WriteHitRow(const wxString& row)
 
 void CRunReporter::WriteOutput(const wxString& text)
 {
-    if (!m_outputFile) return;
+    if (!WritesOutput()) return;
     if (m_hold.IsHolding()) {
         CRowHold::Row row;
         row.target = CRowHold::Target::Output;
         row.text = text;
         m_hold.Add(m_holdTarget, std::move(row));
+        return;
+    }
+    if (m_record) {
+        m_record->Add(CFileRecord::Kind::Output, text);
         return;
     }
     WriteOutputNow(text);
@@ -348,13 +476,23 @@ void CRunReporter::AddEarlierFileMessage(const wxString& text, int level, const 
 
 void CRunReporter::FileHeader(const CFileData* file, bool flush)
 {
+    if (m_record) {
+        // Whether the header is due is the run's own reporter's to say: the file before may
+        // have had the same name.
+        if (m_fileRows == 0 && file) {
+            ++m_fileRows;
+            m_record->Add(CFileRecord::Kind::Header);
+        }
+        if (flush) FlushHitLine();
+        return;
+    }
     if (m_fileRows == 0 && file) {
         const wxString name = file->GetDisplayName();
         ++m_filesListed;
         ++m_fileRows;
         const wxString caption = _("Processing file : %s");
         SendLine(FillCaption(caption, wxString(kFileRowMarker) + name), 0);
-        if (m_outputFile) WriteOutput(FillCaption(caption, name));
+        if (WritesOutput()) WriteOutput(FillCaption(caption, name));
         if (m_options->showFileDateAndSize) {
             wxString row;
             if (file->lastWriteTime.IsValid())
@@ -539,6 +677,15 @@ void CRunReporter::AddHit(const CRowText& row, const CHitLocation& location, con
     text.assign(m_rowBuffer.data(), total);
     ++m_fileRows;
 
+    if (m_record && !m_options->hitsOnOneLine) {
+        // Captured as it is, without a record of its own: the run's reporter makes that.
+        const int64_t offset = location.line > 0 ? location.lineOffset + location.column : location.byteOffset;
+        m_record->AddHit(text, offset, location.line, location.page, location.GetCharLength(), location.textForm,
+                         name);
+        WriteHitRow(text);
+        return;
+    }
+
     auto* record = new CContextHitInfo;
     record->offset = location.line > 0 ? location.lineOffset + location.column : location.byteOffset;
     record->line = location.line;
@@ -639,13 +786,23 @@ void CRunReporter::AddMessage(const wxString& message, int level, const CFileDat
 void CRunReporter::AddProblem(const wxString& text, int level, const CFileData* file)
 {
     AddMessage(text, level, file);
+    if (m_record) {
+        // A file scanned on a lane: told when its record is given, on the run's thread and in
+        // list order, as its row is.
+        m_record->Add(CFileRecord::Kind::Problem, text);
+        return;
+    }
     if (m_problemSink)
         m_problemSink(text);
 }
 
 void CRunReporter::SetStatus(const wxString& text, int field)
 {
-    if (!m_gui) return;
+    if (!ShowsRows()) return;
+    if (m_record) {
+        m_record->Add(CFileRecord::Kind::Status, text, field);
+        return;
+    }
     if (m_threaded) {
         QueueEvent(ID_THREAD_STATE, field, text);
     } else {

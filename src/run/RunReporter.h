@@ -10,6 +10,7 @@
 
 #include "filemodel/FileArray.h"
 #include "run/ContextHitInfo.h"
+#include "run/FileRecord.h"
 #include "run/RowHold.h"
 #include "run/UndoScript.h"
 
@@ -57,6 +58,11 @@ public:
     // A new file, or a new pair on the same file.
     bool BeginFile(const wxString& name);
     uint64_t GetPercent() const;
+    // The status of a file being begun: the percent done and its name.
+    void FileStatus(const wxString& name);
+    // The busy cursor around a file's passes, for a run on the GUI thread that may ask.
+    void BeginBusy(bool replace);
+    void EndBusy();
     // The file's header rows, once per file.
     void FileHeader(const CFileData* file, bool flush);
     void AddHit(const wxString& row, const CHitLocation& location, const wxString& displayName, int64_t maxDisplayChars);
@@ -69,7 +75,9 @@ public:
     // level 1 rows belong to file and come after its header.
     void AddMessage(const wxString& text, int level, const CFileData* file);
     // A row that tells of a failure: added as AddMessage adds it, then handed to the problem sink,
-    // on the thread that reports it. A job nobody watches tells its failures this way.
+    // on the thread that reports it; a file scanned on a lane of a parallel run keeps it in its
+    // record, and the sink is handed it when the record is given. A job nobody watches tells its
+    // failures this way.
     void AddProblem(const wxString& text, int level, const CFileData* file);
     using ProblemSink = std::function<void(const wxString& row)>;
     void SetProblemSink(ProblemSink sink) { m_problemSink = std::move(sink); }
@@ -126,6 +134,15 @@ public:
     // "Page Prefix", "Line Prefix" or "Binary Prefix" formatted for the hit.
     wxString FormatPrefix(const CHitLocation& location) const;
 
+    // Parallel runs. Capture(source): this reporter (a lane's, not the run's own one, source)
+    // keeps what a file's pass reports in the record set (SetCaptureRecord, per file), with
+    // source's options and outputs, so that source can be given it later (Replay). Replay gives
+    // one op of file's record (name: its display name); false when the user cancelled meanwhile.
+    void Capture(const CRunReporter& source);
+    void SetCaptureRecord(CFileRecord* record);
+    bool Replay(const CFileRecord::Op& op, const CFileRecord::Piece& piece, const CFileData* file,
+                const wxString& name);
+
     bool IsThreaded() const { return m_threaded; }
     uint64_t GetFilesListed() const { return m_filesListed; }
     // The results were cleared: no file row is listed any more.
@@ -148,6 +165,9 @@ private:
     void AddEarlierFileMessage(const wxString& text, int level, const CFileData* file);
     void WriteHitRow(const wxString& row);
     int ScaledPosition() const;
+    // Whether rows go to a window, and to an output file (also while they are captured).
+    bool ShowsRows() const { return m_gui || m_captureRows; }
+    bool WritesOutput() const { return m_outputFile || m_captureOutput; }
     // The hit's prefix; valid until the next call.
     const std::wstring& PrefixText(const CHitLocation& location) const;
     wxString BackupTargetOf(const wxString& relativePath) const;
@@ -203,6 +223,8 @@ private:
     uint64_t m_filesListed = 0;
     bool m_threaded = false;
     wxString m_currentFileName;
+    wxString m_statusText; // the last file status, made in place
+    wxString m_replayText; // the text of the op last given, made in place
 
     // Archive members.
     CFileArray m_archives;
@@ -212,6 +234,13 @@ private:
     CFileData* m_lastMemberDone = nullptr;
     std::unique_ptr<wxArchiveInputStream> m_archiveStream;
     wxString m_streamArchivePath;
+
+    // While capturing: where the file's reports go, and the options and outputs of the reporter
+    // they are for.
+    CFileRecord* m_record = nullptr;
+    std::unique_ptr<CSearchOptions> m_captureOptions;
+    bool m_captureRows = false;
+    bool m_captureOutput = false;
 
     // Rows kept back; while a row of an earlier file is added, the file it goes to.
     CRowHold m_hold;

@@ -21,6 +21,9 @@ namespace {
 // Small enough for tests to force many blocks, large enough for two UTF-16 pairs.
 constexpr int64_t kMinBlockSize = 16;
 
+// A record the walk read this long before the run began is taken for the file as it is.
+constexpr int64_t kFreshRecordMs = 10000;
+
 // Rows held back behind waiting commits take at most about this much memory: past it, the
 // batch is committed between two blocks of the file being read.
 constexpr size_t kHeldRowLimit = size_t(32) << 20;
@@ -56,6 +59,7 @@ void CSearchReplaceRun::Run(bool replace)
     ClearParseError();
     m_replaceMode = replace;
     m_stop = false;
+    m_freshSinceMs = SteadyMilliseconds() - kFreshRecordMs;
     // Before any file is read: a file left half rewritten is whole again first.
     if (replace) RecoverInterruptedReplaces();
     // A pair may have been changed since the last run.
@@ -88,80 +92,16 @@ void CSearchReplaceRun::Run(bool replace)
         m_restInDirectory.clear();
         m_skipRestInDirectory = m_replaceAllRemaining = false;
         if (m_files) m_processed.Begin(*m_files);
-        const size_t count = m_files ? m_files->size() : 0;
-        for (size_t i = 0; i < count; ++i) {
-            CFileData* file = (*m_files)[i];
-            if (!file) continue;
-            m_currentFile = file;
-            const bool member = !file->GetArchivePath().empty();
-            // Archives are written back after their last member, over plain files committed
-            // before them.
-            if (member) {
-                FlushCommits();
-            } else {
-                TakeCommitOutcomes(m_commits.TakeDone());
+        int threads = ParallelThreads();
+        if (threads > 1 && !PatternsCompileInEveryForm()) threads = 1;
+        m_threadsUsed = 1;
+        if (threads > 1) {
+            RunInParallel(threads);
+        } else {
+            const size_t count = m_files ? m_files->size() : 0;
+            for (size_t i = 0; i < count; ++i) {
+                if ((*m_files)[i] && !ProcessListedFile(i)) break;
             }
-            // While commits wait, this file's rows wait behind theirs.
-            if (m_reporter && m_reporter->IsHoldingRows()) m_reporter->HoldRows(file);
-            BeginFile(i);
-            m_nameSkip = NameSkip::None;
-            // A member reached again is known before it is extracted again.
-            if (member && SkipAsSameFile(m_processed.ClaimMember(file))) {
-                ReportSkippedName(i);
-                continue;
-            }
-            // A member whose extraction failed is never searched or written back in part.
-            const bool prepared = PrepareFile(file);
-            m_hasContentPath = !file->contentPath.empty();
-            // A PDF is known by the PDF itself, not by the text file it is searched through.
-            if (prepared && !member && m_hasContentPath && SkipAsSameFile(m_processed.ClaimPath(file))) {
-                ReportSkippedName(i);
-                continue;
-            }
-            m_identifyAtOpen = !member && !m_hasContentPath;
-            ++m_filesSearched;
-            if (!prepared) {
-                ReportError(_("Error opening "));
-                ReportFileDone(i, 0, 0);
-                if (m_stop) break;
-                continue;
-            }
-            if (m_replaceMode && m_hasContentPath) {
-                ReportFileDone(i, 0, 0);
-                continue;
-            }
-            if (!m_restInDirectory.empty()) {
-                const wxString& path = file->GetFullPath();
-                const wxString& folder = m_restInDirectory;
-                const bool inside = folder.EndsWith(wxString(FilePathSeparator))
-                                        ? path.length() > folder.length() && path.StartsWith(folder)
-                                        : path.length() > folder.length() && path.StartsWith(folder) &&
-                                              path[folder.length()] == FilePathSeparator;
-                if (inside) {
-                    if (m_skipRestInDirectory) {
-                        ReportFileDone(i, 0, 0);
-                        continue;
-                    }
-                    m_replaceAllRemaining = true;
-                } else {
-                    // Questions may come again: the files before are committed first.
-                    FlushCommits();
-                    m_restInDirectory.clear();
-                    m_replaceAllRemaining = m_skipRestInDirectory = false;
-                }
-            }
-            m_fileHits = m_fileReplacements = 0;
-            if (m_stop) {
-                ReportFileDone(i, 0, 0);
-                break;
-            }
-            IRunPrompts* prompts = m_reporter ? m_reporter->GetPrompts() : nullptr;
-            const bool busy = prompts && !m_reporter->IsThreaded();
-            if (busy) prompts->BeginBusy(m_replaceMode);
-            m_fileFailed = !ApplyPairs(i);
-            if (busy) prompts->EndBusy();
-            FinishFile(i);
-            if (m_stop) break;
         }
 
         // Also after a stop: the files in the batch were done with before it.
@@ -209,6 +149,78 @@ void CSearchReplaceRun::CleanUp()
     m_processed.Clear();
 }
 
+bool CSearchReplaceRun::ProcessListedFile(size_t i)
+{
+    CFileData* file = (*m_files)[i];
+    m_currentFile = file;
+    const bool member = !file->GetArchivePath().empty();
+    // Archives are written back after their last member, over plain files committed
+    // before them.
+    if (member) {
+        FlushCommits();
+    } else {
+        TakeCommitOutcomes(m_commits.TakeDone());
+    }
+    // While commits wait, this file's rows wait behind theirs.
+    if (m_reporter && m_reporter->IsHoldingRows()) m_reporter->HoldRows(file);
+    BeginFile(i);
+    m_nameSkip = NameSkip::None;
+    // A member reached again is known before it is extracted again.
+    if (member && SkipAsSameFile(m_processed.ClaimMember(file))) {
+        ReportSkippedName(i);
+        return true;
+    }
+    // A member whose extraction failed is never searched or written back in part.
+    const bool prepared = PrepareFile(file);
+    m_hasContentPath = !file->contentPath.empty();
+    // A PDF is known by the PDF itself, not by the text file it is searched through.
+    if (prepared && !member && m_hasContentPath && SkipAsSameFile(m_processed.ClaimPath(file))) {
+        ReportSkippedName(i);
+        return true;
+    }
+    m_identifyAtOpen = !member && !m_hasContentPath;
+    ++m_filesSearched;
+    if (!prepared) {
+        ReportError(_("Error opening "));
+        ReportFileDone(i, 0, 0);
+        return !m_stop;
+    }
+    if (m_replaceMode && m_hasContentPath) {
+        ReportFileDone(i, 0, 0);
+        return true;
+    }
+    if (!m_restInDirectory.empty()) {
+        const wxString& path = file->GetFullPath();
+        const wxString& folder = m_restInDirectory;
+        const bool inside = folder.EndsWith(wxString(FilePathSeparator))
+                                ? path.length() > folder.length() && path.StartsWith(folder)
+                                : path.length() > folder.length() && path.StartsWith(folder) &&
+                                      path[folder.length()] == FilePathSeparator;
+        if (inside) {
+            if (m_skipRestInDirectory) {
+                ReportFileDone(i, 0, 0);
+                return true;
+            }
+            m_replaceAllRemaining = true;
+        } else {
+            // Questions may come again: the files before are committed first.
+            FlushCommits();
+            m_restInDirectory.clear();
+            m_replaceAllRemaining = m_skipRestInDirectory = false;
+        }
+    }
+    m_fileHits = m_fileReplacements = 0;
+    if (m_stop) {
+        ReportFileDone(i, 0, 0);
+        return false;
+    }
+    if (m_reporter) m_reporter->BeginBusy(m_replaceMode);
+    m_fileFailed = !ApplyPairs(i);
+    if (m_reporter) m_reporter->EndBusy();
+    FinishFile(i);
+    return !m_stop;
+}
+
 void CSearchReplaceRun::BeginFile(size_t index)
 {
     CFileData* file = (*m_files)[index];
@@ -218,11 +230,7 @@ void CSearchReplaceRun::BeginFile(size_t index)
     if (m_reporter) {
         if (!m_reporter->BeginFile(name)) m_stop = true;
         if (m_replaceMode) m_reporter->SetCurrentDirectory(file->GetRootDir());
-        // Once per file: a number formatted by hand costs a fraction of a wxString::Format.
-        const std::string percent = std::to_string(m_reporter->GetPercent()) + "% ";
-        wxString status = wxString::FromAscii(percent.data(), percent.size());
-        status += name;
-        m_reporter->SetStatus(status, 0);
+        m_reporter->FileStatus(name);
     }
 }
 
@@ -352,6 +360,15 @@ bool CSearchReplaceRun::PrepareFile(CFileData* file)
 
 void CSearchReplaceRun::ReportFileDone(size_t index, int64_t sizeChange, int64_t replacements, const wxString& resultPath)
 {
+    if (m_record) {
+        // Done with when the record is given, in list order.
+        CFileRecord::Op op;
+        op.kind = CFileRecord::Kind::FileDone;
+        op.value = sizeChange;
+        op.second = replacements;
+        m_record->Add(op, resultPath);
+        return;
+    }
     CFileData* file = (*m_files)[index];
     bool lastMember = false;
     const wxString archive = file->GetArchivePath();

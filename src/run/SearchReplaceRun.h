@@ -12,6 +12,7 @@
 #include "filemodel/TextForm.h"
 #include "platform/FileInfo.h"
 #include "run/CommitBatch.h"
+#include "run/FileRecord.h"
 #include "run/HitLocation.h"
 #include "run/SharedPath.h"
 #include "run/ProcessedFiles.h"
@@ -43,6 +44,12 @@ public:
 
     void Run(bool replace);
 
+    // How many threads a search may scan files on: 0 (the default) as many as the machine gives
+    // the process, 1 one (the run's own). A replace always runs on one.
+    void SetScanThreads(int threads) { m_scanThreads = threads; }
+    // How many threads the last run scanned files on.
+    int GetThreadsUsed() const { return m_threadsUsed; }
+
     int64_t GetFilesSearched() const { return m_filesSearched; }
     int64_t GetTotalHits() const { return m_totalHits; }
     int64_t GetFilesWithHits() const { return m_filesWithHits; }
@@ -57,7 +64,9 @@ private:
     // How the finishing of a replaced file ended. FinishDeferred: its commit waits in the batch.
     enum FinishOutcome { FinishSkipped, FinishCommitted, FinishMemberReady, FinishWrittenToBackup, FinishDeferred };
 
-    // The per-file loop.
+    // The per-file loop. ProcessListedFile: everything of one listed file from its begin on;
+    // false when the run is to end after it.
+    bool ProcessListedFile(size_t index);
     void BeginFile(size_t index);
     // Returns false when the file failed (could not be opened or read).
     bool ApplyPairs(size_t index);
@@ -107,6 +116,27 @@ private:
     void ReportError(const wxString& text);
     void SetPairTexts(CStringPair* pair);
     void CleanUp();
+
+    // Parallel search (ParallelRun.cpp). A run whose job needs no order across files scans its
+    // plain files on lanes: runs of their own, each on a thread, whose reports go into one
+    // record per file; this run gives the records to its reporter in list order, and processes
+    // the files that need the order (archive members, PDFs) itself at their place.
+    int ParallelThreads() const;
+    bool PatternsCompileInEveryForm();
+    void RunInParallel(int threads);
+    // A lane's start and end on its own thread (its pairs, options and reporter are made by the
+    // run that uses it, on the run's thread).
+    void BeginLane();
+    // A lane's scan of one file into record; counts and end in record too.
+    void ScanIntoRecord(size_t index, CFileRecord& record);
+    void EndLane();
+    // Gives the reporter ops of the file's record; once the file is passed over at its claim, or
+    // the run stopped as it began, the rest of its record is not given (m_replay).
+    void ReplayOps(size_t index, const CFileRecord::Piece& piece);
+    void ReplayOp(size_t index, const CFileRecord::Op& op, const CFileRecord::Piece& piece);
+    void TakeRecordCounts(const CFileRecord& record);
+    // Whether the file is processed by the run itself, at its place in the list.
+    static bool NeedsListOrder(const CFileData* file);
 
     // File passes.
     bool OpenFile(int pass, const wxString& path);
@@ -222,6 +252,11 @@ private:
     // Bytes written to the pass file but not yet handed to the system.
     std::string m_outputBuffer;
     std::unique_ptr<wxFile> m_source;
+    // Where the next block is read from the source (blocks are read at an offset of their own).
+    int64_t m_readOffset = 0;
+    // Records read from the file system since then are taken as they are (the walk's, just
+    // before the run), instead of looking at each file again as it is opened.
+    int64_t m_freshSinceMs = 0;
     bool m_replaceRestOfFile = false;
     bool m_replaceAllRemaining = false;
     bool m_skipRestOfFile = false;
@@ -330,4 +365,15 @@ private:
     // archive cannot be written.
     int64_t m_archiveFilesCounted = 0;
     int64_t m_archiveReplacementsCounted = 0;
+
+    int m_scanThreads = 0;
+    int m_threadsUsed = 1;
+    // Set while this run is a lane of a parallel run: what the current file reports goes here.
+    CFileRecord* m_record = nullptr;
+    std::unique_ptr<CRunReporter> m_laneReporter;
+    std::vector<std::unique_ptr<CStringPair>> m_lanePairs;
+    // While a record is given: whole, or the file was passed over at its claim, or the run
+    // stopped as the file began.
+    enum class Replay { Whole, Skipped, Stopped };
+    Replay m_replay = Replay::Whole;
 };

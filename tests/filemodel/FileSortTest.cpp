@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,44 @@ TEST(FileSort, CaseIsFoldedAndEqualNamesKeepTheirOrder)
     EXPECT_EQ(files[1]->GetRelativePath(), "/b/Same.txt");
     EXPECT_EQ(files[2]->GetRelativePath(), "/a/same.TXT");
     EXPECT_EQ(ComparePath(files[1], files[2]), 1);
+}
+
+// The name order is the key's comparison's, whatever the names: folded case beyond ASCII,
+// names equal but for case, paths without a folder, folders, null slots.
+TEST(FileSort, TheNameOrderIsTheComparisonsOrder)
+{
+    const char* const names[] = {"b.txt", "B.TXT", "\xc3\x89t\xc3\xa9", "\xc3\xa9T\xc3\x89", "a", "A", "_x", "zz",
+                                 "z",     "ab",    "a b",               "\xce\xa3\xce\xb1", "\xcf\x83\xce\x91", "10", "9"};
+    // Three rounds take one thread; a thousand and more take several, in parts then merged.
+    for (const int rounds : {3, 1300})
+    for (bool ascending : {true, false}) {
+        CFileArray fast;
+        std::vector<CFileData*> slow;
+        int serial = 0;
+        for (int round = 0; round < rounds; ++round) {
+            for (const char* name : names) {
+                const wxString relative = wxString::Format("/d%d/", serial % 4) + wxString::FromUTF8(name);
+                CFileData* record = Record(relative.utf8_str(), serial % 7 == 0, 1, 1, 1, 1);
+                if (serial % 11 == 0)
+                    record->path = wxString::FromUTF8(name);
+                fast.Add(record);
+                slow.push_back(record);
+                ++serial;
+            }
+            fast.Add(nullptr);
+            slow.push_back(nullptr);
+        }
+        const FileDataCompare compare = GetSortFunction(0, ascending);
+        std::stable_sort(slow.begin(), slow.end(), [compare](const CFileData* a, const CFileData* b) {
+            if (!a || !b)
+                return a && !b;
+            return compare(a, b) < 0;
+        });
+        ASSERT_TRUE(SortFileArray(fast, 0, ascending));
+        ASSERT_EQ(fast.GetCount(), slow.size());
+        for (size_t i = 0; i < slow.size(); ++i)
+            ASSERT_EQ(fast[i], slow[i]) << i;
+    }
 }
 
 TEST(FileSort, NullSlotsGoLast)

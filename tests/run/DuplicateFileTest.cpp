@@ -269,4 +269,43 @@ TEST(DuplicateFile, APdfIsKnownByThePdfItself)
         EXPECT_TRUE(file->contentPath.empty()) << file->path;
 }
 
+// A search takes a file's identity from the walk's record when the walk read it just before,
+// and looks at the file it opens otherwise: a name that reaches another file since the walk is
+// told apart only then.
+TEST(DuplicateFile, AFreshRecordIsTakenAndAnOldOneLookedAtAgain)
+{
+    for (bool fresh : {true, false}) {
+        TempFolder dir;
+        const std::string root = dir.Path().ToStdString();
+        WriteRaw(root + "/a.txt", "needle\n");
+        WriteRaw(root + "/b.txt", "another needle, and more\n");
+        CFileArray files;
+        AddFiles(files, dir.Path(), {"a.txt", "b.txt"});
+        // b.txt is now a second name of a.txt.
+        ASSERT_EQ(unlink((root + "/b.txt").c_str()), 0);
+        Link(root + "/a.txt", root + "/b.txt");
+        if (!fresh) {
+            for (CFileData* file : files)
+                file->readAtMs -= 3600 * 1000;
+        }
+        CSearchOptions options;
+        options.showFileDateAndSize = true;
+        RecordingGui gui;
+        auto pair = MakePair("needle");
+        CSearchReplaceRun run(&files);
+        RunSearchDirect(files, {pair.get()}, options, gui, nullptr, &run);
+        const std::vector<std::string> rows = Text(gui.RowsUnder("b.txt"));
+        if (fresh) {
+            // Searched as the walk saw it, with the size the walk read.
+            EXPECT_EQ(run.GetFilesSearched(), 2);
+            ASSERT_FALSE(rows.empty());
+            EXPECT_NE(rows[0].find("25 bytes"), std::string::npos) << rows[0];
+        } else {
+            EXPECT_EQ(run.GetFilesSearched(), 1);
+            ASSERT_EQ(rows.size(), 2u);
+            EXPECT_EQ(rows[1], "Same file as " + root + "/a.txt, already processed");
+        }
+    }
+}
+
 } // namespace

@@ -683,4 +683,85 @@ TEST_F(SearchRunTest, RowsShowAtMostMaxDisplayCharsAroundTheHit)
               "Line   1 - " + Marked(std::string(9, 'a'), std::string(5, 'a') + "cat" + std::string(3, 'b'), ""));
 }
 
+// The progress window's positions, as a run on the GUI thread moves it.
+class ProgressSteps : public IRunProgress {
+public:
+    void Begin(int) override {}
+    bool Update(int value, const wxString&) override
+    {
+        values.push_back(value);
+        return true;
+    }
+    void Show(bool) override {}
+    void End() override {}
+    std::vector<int> values;
+};
+
+TEST_F(SearchRunTest, AFilesBlocksDoNotDependOnTheFileSearchedBefore)
+{
+    // How far a block reaches back into the one before depends on the pattern's longest match,
+    // which a leading "^" makes depend on where its last search started: the first file of a
+    // run, or a file after another, must still be read in the same blocks.
+    Write("a.txt", "hay\n");
+    std::string big = "needle at a line start\n";
+    for (int i = 0; i < 400; ++i) big += i % 100 ? "hay and more hay\n" : "needle at a line start\n";
+    Write("b.txt", big);
+    options.bufferSize = 1024;
+    options.showProgressWindow = true;
+    std::vector<std::vector<int>> steps;
+    std::vector<std::vector<wxString>> rows;
+    for (bool after : {false, true}) {
+        files.Clear();
+        if (after) {
+            List({"a.txt", "b.txt"});
+        } else {
+            List({"b.txt"});
+        }
+        auto pair = MakePair("^needle", true, false, true);
+        RecordingGui gui;
+        ProgressSteps progress;
+        CRunReporter reporter;
+        reporter.SetInterface(&gui);
+        reporter.SetOptions(&options);
+        reporter.SetProgress(&progress);
+        reporter.Begin(&files, TotalSize(files), false);
+        CSearchReplaceRun run(&files);
+        run.SetReporter(&reporter);
+        run.options = options;
+        run.AddPair(pair.get());
+        run.Run(false);
+        reporter.End();
+        const int start = after ? int(files[0]->size) : 0;
+        std::vector<int> mine;
+        for (int value : progress.values)
+            if (value > start) mine.push_back(value - start);
+        steps.push_back(mine);
+        rows.push_back(gui.RowsUnder("b.txt"));
+    }
+    EXPECT_EQ(steps[0], steps[1]);
+    EXPECT_EQ(rows[0], rows[1]);
+}
+
+TEST_F(SearchRunTest, AnchoredHitsWhereABlockEndsAreFound)
+{
+    // A hit near a block's end is left to the next block; a leading "^" matched the line break
+    // before it, which the next block must hold too.
+    std::string text;
+    for (int i = 0; i < 400; ++i) text += i % 3 ? "hay and more hay\n" : "needle at a line start\n";
+    Write("b.txt", text);
+    List({"b.txt"});
+    for (const char* search : {"^needle", "^^needle", "start$"}) {
+        std::vector<size_t> found;
+        for (int size : {1024, 4096, 102400}) {
+            options.bufferSize = size;
+            auto pair = MakePair(search, true, false, true);
+            RecordingGui gui;
+            RunSearchDirect(files, {pair.get()}, options, gui);
+            found.push_back(gui.HitRows().size());
+        }
+        const size_t expected = std::string(search) == "^^needle" ? 1 : 134;
+        EXPECT_EQ(found, std::vector<size_t>(3, expected)) << search;
+    }
+}
+
 }  // namespace

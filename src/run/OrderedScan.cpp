@@ -1,0 +1,241 @@
+#include "run/OrderedScan.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+
+COrderedScan::COrderedScan(std::vector<size_t> indices, size_t window, size_t recordLimit, size_t budget)
+    : m_indices(std::move(indices)), m_window(std::max<size_t>(window, 4)), m_recordLimit(recordLimit),
+      m_budget(budget), m_slots(new Slot[m_window])
+{
+}
+
+COrderedScan::~COrderedScan()
+{
+    Stop();
+    for (std::thread& thread : m_threads)
+        thread.join();
+}
+
+size_t COrderedScan::Start(size_t threads, ThreadFunction begin, ScanFunction scan, ThreadFunction end)
+{
+    m_begin = std::move(begin);
+    m_scan = std::move(scan);
+    m_end = std::move(end);
+    for (size_t t = 0; t < threads; ++t) {
+        try {
+            m_threads.emplace_back(&COrderedScan::ThreadLoop, this, t);
+        } catch (const std::system_error&) {
+            // The threads that started do the work; the run goes on with fewer.
+            break;
+        }
+    }
+    return m_threads.size();
+}
+
+void COrderedScan::Stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_sleepMutex);
+        m_stop = true;
+    }
+    m_threadsWake.notify_all();
+    m_takerWake.notify_all();
+}
+
+namespace {
+
+constexpr size_t kKeptOps = 64;
+constexpr size_t kKeptText = 4096;
+constexpr size_t kCountedBytes = 4096;
+
+} // namespace
+
+CFileRecord::Piece COrderedScan::TakeSpare()
+{
+    std::lock_guard<std::mutex> lock(m_spareMutex);
+    if (m_spare.empty())
+        return CFileRecord::Piece();
+    CFileRecord::Piece piece = std::move(m_spare.back());
+    m_spare.pop_back();
+    return piece;
+}
+
+void COrderedScan::KeepSpare(CFileRecord::Piece piece)
+{
+    piece.Clear();
+    std::lock_guard<std::mutex> lock(m_spareMutex);
+    // Enough for every thread to go on while the pieces before are given.
+    if (m_spare.size() < 2 * m_threads.size() + 2)
+        m_spare.push_back(std::move(piece));
+}
+
+void COrderedScan::WakeThreads()
+{
+    // A sleeper counts itself under the lock before it looks at what it waits for, so either it
+    // sees the change or it is counted here.
+    if (m_threadsSleeping.load() > 0) {
+        std::lock_guard<std::mutex> lock(m_sleepMutex);
+        m_threadsWake.notify_all();
+    }
+}
+
+void COrderedScan::WakeTaker(size_t position)
+{
+    if (m_takerSleeping.load() && m_takerWaitsFor.load() == position) {
+        std::lock_guard<std::mutex> lock(m_sleepMutex);
+        m_takerWake.notify_one();
+    }
+}
+
+bool COrderedScan::MayBegin(size_t position) const
+{
+    const size_t oldest = m_oldest.load();
+    // The oldest file is always begun: the files kept are later ones, waiting for it.
+    return position < oldest + m_window && (position == oldest || m_heldBytes.load() <= m_budget);
+}
+
+void COrderedScan::ThreadLoop(size_t thread)
+{
+    // Known as such in a debugger and a profiler.
+    pthread_setname_np(pthread_self(), "qm-scan");
+    m_begin(thread);
+    while (!m_stop.load()) {
+        const size_t position = m_next.fetch_add(1);
+        if (position >= m_indices.size())
+            break;
+        if (!MayBegin(position)) {
+            std::unique_lock<std::mutex> lock(m_sleepMutex);
+            m_threadsSleeping.fetch_add(1);
+            m_threadsWake.wait(lock, [&] { return m_stop.load() || MayBegin(position); });
+            m_threadsSleeping.fetch_sub(1);
+        }
+        // Stopped: the taker takes no file any more.
+        if (m_stop.load())
+            break;
+        Slot& slot = SlotOf(position);
+        {
+            std::lock_guard<std::mutex> lock(slot.mutex);
+            slot.position = position;
+            slot.begun = true;
+            slot.done = false;
+        }
+        // The slot's record is this thread's until the file is done: the taker has given the
+        // previous file's and takes nothing of it before.
+        CFileRecord& record = slot.record;
+        record.SetFullHandler(m_recordLimit, [this, position](CFileRecord& full) {
+            const size_t bytes = full.Bytes();
+            Publish(position, full.TakePiece(TakeSpare()), bytes);
+        });
+        m_scan(thread, m_indices[position], record);
+        record.SetFullHandler(0, nullptr);
+        // The records of quiet files are small and bounded by the window: only a record of some
+        // size counts against the budget, which spares the count shared by every thread.
+        const size_t bytes = record.Bytes() >= kCountedBytes ? record.Bytes() : 0;
+        if (bytes)
+            m_heldBytes.fetch_add(bytes);
+        {
+            std::lock_guard<std::mutex> lock(slot.mutex);
+            slot.pieceBytes += bytes;
+            slot.done = true;
+        }
+        WakeTaker(position);
+    }
+    m_end(thread);
+}
+
+void COrderedScan::Publish(size_t position, CFileRecord::Piece piece, size_t bytes)
+{
+    Slot& slot = SlotOf(position);
+    {
+        std::lock_guard<std::mutex> lock(slot.mutex);
+        slot.pieces.push_back(std::move(piece));
+        slot.pieceBytes += bytes;
+    }
+    m_heldBytes.fetch_add(bytes);
+    WakeTaker(position);
+    auto mayGoOn = [&] {
+        return m_stop.load() || position == m_oldest.load() || m_heldBytes.load() <= m_budget;
+    };
+    if (!mayGoOn()) {
+        std::unique_lock<std::mutex> lock(m_sleepMutex);
+        m_threadsSleeping.fetch_add(1);
+        m_threadsWake.wait(lock, mayGoOn);
+        m_threadsSleeping.fetch_sub(1);
+    }
+}
+
+void COrderedScan::Take(size_t position, const std::function<void(const CFileRecord::Piece&)>& give,
+                        const std::function<void()>& poll,
+                        const std::function<void(const CFileRecord&)>& finish)
+{
+    // The taker took position - 1 last: m_oldest is position already. Every so often the window has moved on
+    // far enough to wake the threads waiting for room; whenever the taker is about to wait, they are woken at
+    // once.
+    if (position % std::max<size_t>(m_window / 8, 1) == 0)
+        WakeThreads();
+    Slot& slot = SlotOf(position);
+    auto ready = [&] {
+        std::lock_guard<std::mutex> lock(slot.mutex);
+        return slot.begun && slot.position == position && (!slot.pieces.empty() || slot.done);
+    };
+    for (;;) {
+        std::vector<CFileRecord::Piece> pieces;
+        bool done = false;
+        bool wakeForRoom = false;
+        {
+            std::lock_guard<std::mutex> lock(slot.mutex);
+            if (slot.begun && slot.position == position) {
+                pieces.swap(slot.pieces);
+                done = slot.done;
+                if (slot.pieceBytes) {
+                    const size_t before = m_heldBytes.fetch_sub(slot.pieceBytes);
+                    // Room again for the threads that wait with full records.
+                    if (before > m_budget && before - slot.pieceBytes <= m_budget)
+                        wakeForRoom = true;
+                }
+                slot.pieceBytes = 0;
+            }
+        }
+        if (wakeForRoom)
+            WakeThreads();
+        for (CFileRecord::Piece& piece : pieces) {
+            give(piece);
+            KeepSpare(std::move(piece));
+        }
+        if (done) {
+            // The file's thread is done with the record: its last ops are given where they are.
+            CFileRecord& record = slot.record;
+            give(record.GetPiece());
+            finish(record);
+            record.Reset();
+            // A place of the window keeps the room its ops took, but not the room of a file
+            // with many reports.
+            CFileRecord::Piece& kept = record.GetPiece();
+            if (kept.ops.capacity() > kKeptOps)
+                std::vector<CFileRecord::Op>().swap(kept.ops);
+            if (kept.texts.capacity() > kKeptText)
+                std::wstring().swap(kept.texts);
+            {
+                std::lock_guard<std::mutex> lock(slot.mutex);
+                slot.begun = false;
+            }
+            m_oldest.store(position + 1);
+            return;
+        }
+        if (!pieces.empty())
+            continue;
+        WakeThreads();
+        {
+            std::unique_lock<std::mutex> lock(m_sleepMutex);
+            m_takerWaitsFor.store(position);
+            m_takerSleeping.store(true);
+            if (!ready())
+                m_takerWake.wait_for(lock, std::chrono::milliseconds(10));
+            m_takerSleeping.store(false);
+        }
+        poll();
+    }
+}

@@ -506,15 +506,7 @@ uint64_t CDirFileDataTraverser::GetFileNames(const wxString& folderPath)
 
 wxDirTraverseResult CDirFileDataTraverser::TakeFile(Listing& listing, size_t index)
 {
-    if (IsCancelled())
-        return wxDIR_STOP;
-    ++fileCount;
-    bool report = fileCount % 50 == 0;
-    if (dirCount == 0) {
-        dirCount = 1; // the start folder
-        report = true;
-    }
-    if (report && !ReportProgress())
+    if (!CountFile())
         return wxDIR_STOP;
     Listing::Item& item = listing.items[index];
     if (item.record && item.passes) {
@@ -524,6 +516,19 @@ wxDirTraverseResult CDirFileDataTraverser::TakeFile(Listing& listing, size_t ind
     if (item.archive && archives)
         archives->Add(item.archive.release());
     return wxDIR_CONTINUE;
+}
+
+bool CDirFileDataTraverser::CountFile()
+{
+    if (IsCancelled())
+        return false;
+    ++fileCount;
+    bool report = fileCount % 50 == 0;
+    if (dirCount == 0) {
+        dirCount = 1; // the start folder
+        report = true;
+    }
+    return !report || ReportProgress();
 }
 
 bool CDirFileDataTraverser::ReportProgress()
@@ -546,15 +551,7 @@ bool CDirFileDataTraverser::ReportProgress()
 
 wxDirTraverseResult CDirFileDataTraverser::OnFile(const wxString& filename)
 {
-    if (IsCancelled())
-        return wxDIR_STOP;
-    ++fileCount;
-    bool report = fileCount % 50 == 0;
-    if (dirCount == 0) {
-        dirCount = 1; // the start folder
-        report = true;
-    }
-    if (report && !ReportProgress())
+    if (!CountFile())
         return wxDIR_STOP;
 
     const size_t slash = filename.rfind(FilePathSeparator);

@@ -84,6 +84,8 @@ private:
 
     bool IsCancelled() const { return cancelFlag && cancelFlag->load(std::memory_order_relaxed); }
     void SetCurrentDir(const wxString& dir);
+    // Counts one more file and reports progress every 50 files; false when the walk is to stop.
+    bool CountFile();
     // Shows progress; false when the user cancelled meanwhile.
     bool ReportProgress();
     bool IsPruned(const wxString& dirPath) const;

@@ -3,6 +3,7 @@
 // Listing the tests (CTest's discovery) needs no display; running them does, and a missing display
 // is a failure, never a silent skip.
 #include "support/PrivateDesktop.h"
+#include "support/WindowManagerProcess.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -120,73 +121,6 @@ private:
     pid_t m_pid = -1;
 };
 
-#ifdef QM_TEST_WINDOW_MANAGER
-// The tests of a program built with a window manager's name run under that window manager, started on
-// the program's display once its X server runs; what only a window manager does (placing, maximising,
-// frames) is then tested for real.
-class WindowManager {
-public:
-    // A window manager that gives up while the machine is busy with other tests gets another go.
-    bool Start()
-    {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (StartOnce())
-                return true;
-            Stop();
-        }
-        return false;
-    }
-
-    bool StartOnce()
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        const std::string log = std::string(tmp && *tmp ? tmp : "/tmp") + "/qm-window-manager.log";
-        m_pid = fork();
-        if (m_pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-            if (out < 0)
-                out = open("/dev/null", O_WRONLY);
-            if (out >= 0) {
-                dup2(out, 1);
-                dup2(out, 2);
-            }
-            execlp(QM_TEST_WINDOW_MANAGER, QM_TEST_WINDOW_MANAGER, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        if (m_pid < 0)
-            return false;
-        // It runs once it has announced itself on the root window.
-        for (int i = 0; i < 600; ++i) {
-            if (std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0)
-                return true;
-            int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                std::fprintf(stderr, "GUI tests: %s ended (status %d); its messages are in %s.\n",
-                             QM_TEST_WINDOW_MANAGER, status, log.c_str());
-                m_pid = -1;
-                return false;
-            }
-            usleep(50000);
-        }
-        return false;
-    }
-
-    void Stop()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-            m_pid = -1;
-        }
-    }
-
-    ~WindowManager() { Stop(); }
-
-private:
-    pid_t m_pid = -1;
-};
-#endif
 
 bool HaveXvfb()
 {
@@ -223,7 +157,9 @@ int main(int argc, char** argv)
     setenv("NO_AT_BRIDGE", "1", 1);
     unsetenv("WAYLAND_DISPLAY");
 #ifdef QM_TEST_WINDOW_MANAGER
-    WindowManager windowManager;
+    // The tests of a program built with a window manager's name run under it: what only a window
+    // manager does (placing, maximising, frames) is then tested for real.
+    qmtest::WindowManagerProcess windowManager;
     if (!windowManager.Start()) {
         std::fprintf(stderr, "GUI tests: the window manager %s did not start on display %s.\n",
                      QM_TEST_WINDOW_MANAGER, display);

@@ -7,24 +7,19 @@
 #pragma once
 
 #include <wx/app.h>
-#include <wx/filefn.h>
-#include <wx/stopwatch.h>
 #include <wx/toplevel.h>
-#include <wx/utils.h>
 #include <wx/window.h>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <string>
 
-#include <fcntl.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/GuiTestSupport.h"
+#include "support/WindowManagerProcess.h"
 
 namespace qmtest {
 
@@ -32,42 +27,13 @@ class TestWindowManager {
 public:
     TestWindowManager()
     {
-        m_folder = MakeTempFolder("wm");
-        const std::string ready = (m_folder + "/ready").ToStdString(wxConvUTF8);
-        m_pid = fork();
-        if (m_pid == 0) {
-            // A test program that crashes must not leave the window manager behind.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            const int null = open("/dev/null", O_WRONLY);
-            if (null >= 0) {
-                dup2(null, 1);
-                dup2(null, 2);
-            }
-            // Openbox runs the start command once it manages the screen.
-            const std::string startup = "touch '" + ready + "'";
-            execlp("openbox", "openbox", "--sm-disable", "--startup", startup.c_str(),
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        if (m_pid < 0)
-            return;
-        wxStopWatch watch;
-        while (watch.Time() < 10000 && !wxFileExists(m_folder + "/ready") && !Exited())
-            wxMilliSleep(20);
-        m_running = wxFileExists(m_folder + "/ready") && !Exited();
+        m_running = m_process.Start();
         // The toolkit learns of the manager through the root window's properties.
         PumpFor(100);
     }
     ~TestWindowManager()
     {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (!m_folder.empty()) {
-            wxRemoveFile(m_folder + "/ready");
-            wxRmdir(m_folder);
-        }
+        m_process.Stop();
         PumpFor(100);
     }
     TestWindowManager(const TestWindowManager&) = delete;
@@ -77,19 +43,8 @@ public:
     bool IsRunning() const { return m_running; }
 
 private:
-    bool Exited()
-    {
-        int status = 0;
-        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-            m_pid = -1;
-            return true;
-        }
-        return m_pid <= 0;
-    }
-
-    pid_t m_pid = -1;
+    WindowManagerProcess m_process;
     bool m_running = false;
-    wxString m_folder;
 };
 
 // True when the running test is the only one this process runs, as under CTest, which starts the test

@@ -47,8 +47,8 @@ void COrderedScan::Stop()
 
 namespace {
 
-constexpr size_t kKeptOps = 64;
-constexpr size_t kKeptText = 4096;
+constexpr size_t kKeptOps = 16;
+constexpr size_t kKeptText = 256;
 constexpr size_t kCountedBytes = 4096;
 
 } // namespace
@@ -68,7 +68,7 @@ void COrderedScan::KeepSpare(CFileRecord::Piece piece)
     piece.Clear();
     std::lock_guard<std::mutex> lock(m_spareMutex);
     // Enough for every thread to go on while the pieces before are given.
-    if (m_spare.size() < 2 * m_threads.size() + 2)
+    if (m_spare.size() < m_threads.size() + 2)
         m_spare.push_back(std::move(piece));
 }
 

@@ -1,4 +1,4 @@
-# The program's images: every src/art/*.svg is compiled into qm_gui as a text (cmake/EmbedArt.cmake), and the
+# The program's images: every src/art/*.svg is compiled into qm_widgets as a text (cmake/EmbedArt.cmake), and the
 # program icon is rendered into the icon-theme sizes with a .desktop file beside it, in the build tree's share/
 # folder as they are installed.
 include(GNUInstallDirs)
@@ -12,7 +12,7 @@ add_custom_command(
   DEPENDS ${QM_ART_SVGS} ${CMAKE_CURRENT_LIST_DIR}/EmbedArt.cmake
   COMMENT "Compiling the images of src/art into the program"
   VERBATIM)
-target_sources(qm_gui PRIVATE ${QM_ART_SOURCE})
+target_sources(qm_widgets PRIVATE ${QM_ART_SOURCE})
 
 # The renderer runs during the build, so it is built without sanitizers: their leak report at exit would fail it.
 add_executable(qm_render_icon ${QM_ART_DIR}/render/RenderIcon.cpp)
@@ -41,4 +41,10 @@ add_custom_command(
 add_custom_target(qm_icons ALL DEPENDS ${QM_ICON_FILES})
 
 install(DIRECTORY ${QM_HICOLOR_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
-install(FILES ${CMAKE_SOURCE_DIR}/data/quillmark.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The entry names the program by its absolute path, known only when the install runs (its prefix
+# may be given then).
+install(CODE "set(QM_DESKTOP_SOURCE \"${CMAKE_SOURCE_DIR}/data/quillmark.desktop\")
+  set(QM_DESKTOP_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+  set(QM_DESKTOP_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+  set(QM_DESKTOP_STAGE \"${CMAKE_BINARY_DIR}/install-stage\")
+  include(\"${CMAKE_SOURCE_DIR}/cmake/InstallDesktopEntry.cmake\")")

@@ -28,8 +28,8 @@
 #include <wx/timer.h>
 
 #include "app/JxFrame.h"
-#include "app/SearchList.h"
-#include "app/VmComboBox.h"
+#include "widgets/SearchList.h"
+#include "widgets/VmComboBox.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include <wx/frame.h>
 #include <wx/init.h>
 
-#include "app/SearchList.h"
 #include "run/HitLocation.h"
+#include "widgets/SearchList.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
-#include "app/TreeList.h"
+#include "widgets/TreeList.h"
 
 namespace {
 

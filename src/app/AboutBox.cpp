@@ -3,9 +3,9 @@
 #include <wx/app.h>
 #include <wx/intl.h>
 
-#include "app/ControlPrintout.h"
-#include "app/WindowUtils.h"
 #include "platform/Associations.h"
+#include "widgets/ControlPrintout.h"
+#include "widgets/WindowUtils.h"
 
 #ifndef QM_PROGRAM_VERSION
 #define QM_PROGRAM_VERSION ""

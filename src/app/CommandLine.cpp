@@ -80,6 +80,34 @@ void DefineCommandLine(wxCmdLineParser& parser)
                 parser.AddSwitch(Form(entry, upper), wxEmptyString, _(entry.usage));
         }
     }
+    // What a user tries first when unsure; "-h" is a switch of ours.
+    parser.AddSwitch("?", "help", _("Show this help"), wxCMD_LINE_OPTION_HELP);
+}
+
+bool AsksForQuiet(const wxArrayString& argv)
+{
+    for (size_t i = 1; i < argv.size(); ++i) {
+        const wxString& word = argv[i];
+        if (word.length() < 2 || word[0] != '-' || word[1] == '-')
+            continue;
+        // Only a group of switches: in "-su" the "u" is the search text.
+        bool switches = true;
+        bool quiet = false;
+        for (size_t k = 1; k < word.length() && switches; ++k) {
+            const size_t index = LetterIndex(word[k]);
+            switches = index < kLetterCount && !kLetters[index].takesValue;
+            quiet = quiet || (switches && kLetters[index].letter == 'u');
+        }
+        if (switches && quiet)
+            return true;
+        // The value of an option given as a word of its own is no switch.
+        if (word.length() == 2) {
+            const size_t index = LetterIndex(word[1]);
+            if (index < kLetterCount && kLetters[index].takesValue)
+                ++i;
+        }
+    }
+    return false;
 }
 
 CCommandLine CCommandLine::FromParser(const wxCmdLineParser& parser)
@@ -152,6 +180,9 @@ CommandLineParse ParseCommandLine(const wxArrayString& argv, CCommandLine& out, 
         SilentMessageOutput silent;
         result = parser.Parse(false);
     }
+    // The parser gives -1 for a request for the usage, which it has shown when asked to.
+    if (result == -1)
+        return CommandLineParse::Help;
     if (result != 0)
         return CommandLineParse::Error;
     out = CCommandLine::FromParser(parser);
@@ -198,4 +229,14 @@ CStartCommand PlanCommandLine(const CCommandLine& args)
     else if (plan.searchText)
         plan.run = StartRun::Search;
     return plan;
+}
+
+CUsageOutlet ChooseUsageOutlet(CommandLineParse result, bool fromTerminal, bool quiet)
+{
+    CUsageOutlet outlet;
+    if (result != CommandLineParse::Error && result != CommandLineParse::Help)
+        return outlet;
+    outlet.standardError = fromTerminal || quiet;
+    outlet.box = !quiet && (result == CommandLineParse::Error || !fromTerminal);
+    return outlet;
 }

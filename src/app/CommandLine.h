@@ -12,8 +12,13 @@ class wxCmdLineParser;
 // absolute path such as "/home/u/dir" is an argument the program does not take, never a run of
 // switches.
 
-// Adds the 26 entries to the parser, each letter's lower-case form before its upper-case form.
+// Adds the 26 entries to the parser, each letter's lower-case form before its upper-case form, and
+// last "-?" / "--help", which asks for the usage.
 void DefineCommandLine(wxCmdLineParser& parser);
+
+// Whether the words hold the quiet switch, also when they do not parse as a whole: a word of
+// switches only ("-u", "-qU") that has it. A word that is an option's value is not looked at.
+bool AsksForQuiet(const wxArrayString& argv);
 
 // What a parse found, asked by letter in either case. A letter counts as given when its lower-case
 // form was found, or else its upper-case form; a value comes from the same form.
@@ -42,10 +47,12 @@ enum class CommandLineParse {
     None,  // the program's name alone: the start defaults apply
     Ok,    // parsed; out holds what was found
     Error, // not understood: the start goes on as without a command line
+    Help,  // "-?" or "--help": the usage was asked for, nothing else is done
 };
 
 // Parses argv (argv[0] is the program). With showUsageOnError a parse error shows the usage and the
-// error text through the toolkit's message output. out is reset unless the result is Ok.
+// error text, and a request for help the usage, through the toolkit's message output. out is reset
+// unless the result is Ok.
 CommandLineParse ParseCommandLine(const wxArrayString& argv, CCommandLine& out, bool showUsageOnError);
 
 // The run a command line asks for; the values are the main window's command ids.
@@ -84,3 +91,13 @@ struct CStartCommand {
 };
 
 CStartCommand PlanCommandLine(const CCommandLine& args);
+
+// Where the usage text goes when a command line asks for it or is not understood. A user at a
+// terminal reads it there; a start from the desktop has nobody reading its error output, so a box
+// shows it; a quiet job (the quiet switch) never waits on a box. A parse error that is not a quiet
+// job still starts the window, so the box shows the usage there too.
+struct CUsageOutlet {
+    bool standardError = false;
+    bool box = false;
+};
+CUsageOutlet ChooseUsageOutlet(CommandLineParse result, bool fromTerminal, bool quiet);

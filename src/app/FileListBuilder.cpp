@@ -56,6 +56,7 @@ bool CFileListBuilder::Build(const CFileListInfo& request, bool useCache, std::a
 
     m_files.Clear();
     m_totalSize = 0;
+    m_unwalked.clear();
     // Kept whether or not caching is on, so that turning caching on later never matches an older
     // key against the list of a newer walk.
     m_walkKey.Set(request.path, request.mask, request.searchSubfolders, request.searchArchives,
@@ -83,6 +84,7 @@ bool CFileListBuilder::Build(const CFileListInfo& request, bool useCache, std::a
     while (pieces.HasMoreTokens() && !stop->load())
         walk.Traverse(pieces.GetNextToken());
     m_totalSize = walk.GetTotalSize();
+    m_unwalked = walk.GetUnwalkedFolders();
 
     if (stop->load()) {
         progress.reset();

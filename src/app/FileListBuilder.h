@@ -2,9 +2,11 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <wx/string.h>
 
+#include "filemodel/DirFileDataTraverser.h"
 #include "run/FileListInfo.h"
 
 class CFileArray;
@@ -58,6 +60,8 @@ public:
 
     // The request of the last walk, completed or not.
     const CFileListInfo& GetWalkKey() const { return m_walkKey; }
+    // The folders of the last walk's path that could not be opened at all.
+    const std::vector<CUnwalkedFolder>& GetUnwalkedFolders() const { return m_unwalked; }
 
 private:
     bool CanReuse(const CFileListInfo& request, const wxString& archiveMasks) const;
@@ -70,6 +74,7 @@ private:
     wxString m_walkArchiveMasks;
     // Nothing has been walked yet, so the empty list was not made by a walk.
     bool m_stale = true;
+    std::vector<CUnwalkedFolder> m_unwalked;
 };
 
 // Whether two requests make the same file list: path and mask compared exactly (case counts),

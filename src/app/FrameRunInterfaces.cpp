@@ -6,9 +6,10 @@
 #include <wx/utils.h>
 
 #include "app/JxFrame.h"
-#include "app/ProgressDialogEx.h"
+#include "app/UnattendedReport.h"
 #include "dialogs/AllPromptDlg.h"
 #include "dialogs/ReplaceConfirmationDlg.h"
+#include "widgets/ProgressDialogEx.h"
 
 namespace {
 
@@ -19,6 +20,15 @@ constexpr int kProgressStyle =
 wxString Caption()
 {
     return wxTheApp ? wxTheApp->GetAppDisplayName() : wxString("Quillmark");
+}
+
+// A quiet job cannot be asked: the question is told, and its answer is Cancel, which stops the run
+// before it changes anything the user did not agree to.
+void TellUnasked(const wxString& question)
+{
+    CUnattendedReport::Get().Error(
+        question + "\n" +
+        _("Not asked in a quiet job (-u), so the run stopped here; -n replaces without asking."));
 }
 
 } // namespace
@@ -36,6 +46,10 @@ CFrameRunInterfaces::~CFrameRunInterfaces()
 int CFrameRunInterfaces::ConfirmHit(const wxString& fileRow, const wxString& hitRow,
                                     const wxString& replaceRow)
 {
+    if (m_frame.m_unattended) {
+        TellUnasked(fileRow + "\n" + _("Replace?"));
+        return wxID_CANCEL;
+    }
     ReplaceConfirmationDlg dialog(&m_frame);
     dialog.AddRows(fileRow, hitRow, replaceRow);
     return dialog.ShowModal();
@@ -43,6 +57,10 @@ int CFrameRunInterfaces::ConfirmHit(const wxString& fileRow, const wxString& hit
 
 int CFrameRunInterfaces::AskYesNoCancel(QuestionKind, const wxString& text)
 {
+    if (m_frame.m_unattended) {
+        TellUnasked(text);
+        return wxCANCEL;
+    }
     wxMessageDialog box(&m_frame, text, Caption(), wxYES_NO | wxCANCEL | wxICON_QUESTION);
     switch (box.ShowModal()) {
     case wxID_YES:
@@ -56,6 +74,10 @@ int CFrameRunInterfaces::AskYesNoCancel(QuestionKind, const wxString& text)
 
 int CFrameRunInterfaces::AskAll(AllKind, const wxString& text)
 {
+    if (m_frame.m_unattended) {
+        TellUnasked(text);
+        return wxID_CANCEL;
+    }
     // Without a parent, as the question about the whole run it is.
     AllPromptDlg dialog(nullptr);
     dialog.m_caption = Caption();
@@ -65,6 +87,9 @@ int CFrameRunInterfaces::AskAll(AllKind, const wxString& text)
 
 bool CFrameRunInterfaces::ErrorBox(const wxString& text)
 {
+    // The row has been told already.
+    if (m_frame.m_unattended)
+        return false;
     wxMessageDialog box(&m_frame, text, Caption(), wxOK | wxCANCEL | wxICON_ERROR);
     return box.ShowModal() == wxID_CANCEL;
 }
@@ -114,7 +139,7 @@ void CFrameRunInterfaces::End()
 
 bool CFrameRunInterfaces::IsQuiet() const
 {
-    return m_frame.m_quietMode;
+    return m_frame.m_quietMode || m_frame.m_unattended;
 }
 
 void CFrameRunInterfaces::SetQuiet()

@@ -7,7 +7,7 @@
 #include <wx/statusbr.h>
 
 #include "app/JxFrame.h"
-#include "app/ProgressDialogEx.h"
+#include "widgets/ProgressDialogEx.h"
 
 namespace {
 

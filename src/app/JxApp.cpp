@@ -12,21 +12,28 @@
 #include <wx/msgdlg.h>
 #include <wx/msgout.h>
 
+#include <unistd.h>
+
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/CommandLine.h"
-#include "app/DialogContextHelpProvider.h"
+#include "app/HelpController.h"
 #include "app/JxFrame.h"
 #include "app/StartConfig.h"
 #include "app/StartContext.h"
 #include "app/StartLanguage.h"
+#include "app/UnattendedReport.h"
 #include "app/UpdateCheckCaller.h"
 #include "platform/ProgramDir.h"
 #include "platform/RewriteRecovery.h"
 #include "platform/SingleInstance.h"
+#include "widgets/DialogContextHelpProvider.h"
 
 namespace {
 
@@ -62,29 +69,43 @@ public:
         SetAppName("Quillmark");
         SetVendorName("Velmor Software Inc.");
         ChooseInterfaceLanguage(wxLocale::GetSystemLanguage());
-        wxConfigBase::Set(OpenConfiguration());
-        GetStartContext().updateCheckAvailable = IsUpdateCheckAvailable();
 
+        // The command line comes before the configuration: a quiet job must have the toolkit's boxes
+        // out of the way before the configuration file can give the toolkit something to complain of.
         wxArrayString arguments;
         for (int i = 0; i < wxApp::argc; ++i)
             arguments.push_back(wxApp::argv[i]);
-        {
-            // A program started from the desktop has nobody reading its error output: the usage
-            // goes into a message box.
-            wxMessageOutputMessageBox box;
-            wxMessageOutput* previous = wxMessageOutput::Set(&box);
-            if (ParseCommandLine(arguments, m_commandLine, true) == CommandLineParse::Ok)
-                GetStartContext().commandLine = &m_commandLine;
-            wxMessageOutput::Set(previous);
-        }
+        const CommandLineParse parsed = ParseArguments(arguments);
+        m_quiet = parsed == CommandLineParse::Ok ? m_commandLine.Has('u') : AsksForQuiet(arguments);
+        if (m_quiet)
+            BeginUnattendedToolkit();
+        if (!TellUsage(parsed))
+            return EndAtOnce(kExitUsage);
+        if (parsed == CommandLineParse::Help)
+            return EndAtOnce(kExitDone);
+        if (parsed == CommandLineParse::Ok)
+            GetStartContext().commandLine = &m_commandLine;
+
+        // What the toolkit logs while the program starts (a configuration it cannot read fully, a
+        // help book it cannot open) is told; the job's status is the job's own.
+        CUnattendedLog::NoticesOnly notices;
+        wxConfigBase::Set(OpenConfiguration());
+        GetStartContext().updateCheckAvailable = IsUpdateCheckAvailable();
 
         // One instance: a second start asks the first to come forward and ends. Otherwise each
         // main window gets a number in its title when others are open.
         const bool oneInstance = wxConfigBase::Get()->ReadBool("One Instance", false);
         if (oneInstance) {
             m_singleInstance = std::make_unique<CSingleInstance>();
-            if (!m_singleInstance->Claim([this] { RaiseMainWindow(); }))
-                return false;
+            if (!m_singleInstance->Claim([this] { RaiseMainWindow(); })) {
+                if (!m_quiet)
+                    return EndAtOnce(kExitDone);
+                // The other window has the job's fields, not this job: a script must not take it
+                // for done.
+                CUnattendedReport::Get().Error(
+                    _("Another Quillmark window is open and \"One Instance\" is on: the job was not run."));
+                return EndAtOnce(kExitFailed);
+            }
         }
         m_instanceSlot = std::make_unique<CInstanceSlot>(GetInstanceRuntimeDir(), !oneInstance);
         GetStartContext().instanceNumber = m_instanceSlot->GetInstanceNumber();
@@ -97,12 +118,33 @@ public:
         wxImage::AddHandler(new wxGIFHandler);
         InitHelp();
 
+        // A replace that died part way is finished before the user works with its files again.
+        const std::vector<RecoveredRewrite> recovered = RecoverUnfinishedRewrites();
+        if (m_quiet)
+            ReportRecoveredRewrites(recovered);
+
         auto* frame =
             new jxFrame(nullptr, ID_MAIN_FRAME, _("Quillmark Professional"), wxDefaultPosition,
                         wxSize(600, 400), (wxDEFAULT_FRAME_STYLE & ~wxCLIP_CHILDREN) | wxWANTS_CHARS);
         frame->Show();
-        ShowRecoveredRewrites(frame);
+        if (!m_quiet)
+            ShowRecoveredRewrites(recovered, frame);
         return true;
+    }
+
+    int OnRun() override
+    {
+        if (m_endAtOnce)
+            return m_exitStatus;
+        const int loop = wxApp::OnRun();
+        // The settings are written while the status can still tell of a failure to write them.
+        if (wxConfigBase* config = wxConfigBase::Get(false)) {
+            CUnattendedLog::NoticesOnly notices;
+            config->Flush();
+        }
+        if (loop != 0)
+            return loop;
+        return m_quiet ? CUnattendedReport::Get().GetExitStatus() : kExitDone;
     }
 
     int OnExit() override
@@ -119,7 +161,7 @@ public:
 private:
     void InitHelp()
     {
-        m_help = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, nullptr);
+        m_help = std::make_unique<HelpController>(wxHF_DEFAULT_STYLE, nullptr);
         const wxString book = FindHelpBook();
         if (!book.empty())
             m_help->AddBook(wxFileName(book));
@@ -137,14 +179,73 @@ private:
         }
     }
 
-    // A replace that died part way is finished before the user works with its files again.
-    static void ShowRecoveredRewrites(wxWindow* parent)
+    static void ShowRecoveredRewrites(const std::vector<RecoveredRewrite>& items, wxWindow* parent)
     {
         wxString text;
-        for (const RecoveredRewrite& item : RecoverUnfinishedRewrites())
+        for (const RecoveredRewrite& item : items)
             text += DescribeRecoveredRewrite(item) + "\n";
         if (!text.empty())
             wxMessageBox(text, "Quillmark", wxOK | wxICON_INFORMATION, parent);
+    }
+
+    // A quiet job tells them on its error output and as rows at the top of its results, so that its
+    // output file keeps them; a recovery that could not finish a file is a failure the user must see.
+    static void ReportRecoveredRewrites(const std::vector<RecoveredRewrite>& items)
+    {
+        for (const RecoveredRewrite& item : items) {
+            const wxString text = DescribeRecoveredRewrite(item);
+            if (item.outcome == RecoveredRewrite::Recovered)
+                CUnattendedReport::Get().Note(text);
+            else
+                CUnattendedReport::Get().Error(text);
+            GetStartContext().startRows.push_back(text);
+        }
+    }
+
+    // Parses the arguments, the usage and the parser's error text kept for TellUsage.
+    CommandLineParse ParseArguments(const wxArrayString& arguments)
+    {
+        class Capture : public wxMessageOutput {
+        public:
+            explicit Capture(wxString& text) : m_text(text) {}
+            void Output(const wxString& text) override { m_text += text; }
+
+        private:
+            wxString& m_text;
+        } capture(m_usage);
+        wxMessageOutput* previous = wxMessageOutput::Set(&capture);
+        const CommandLineParse parsed = ParseCommandLine(arguments, m_commandLine, true);
+        wxMessageOutput::Set(previous);
+        return parsed;
+    }
+
+    // Shows the usage where the start calls for it; false when the program is to end (a quiet job
+    // whose command line was not understood: nobody is there to fix it in the window).
+    bool TellUsage(CommandLineParse parsed)
+    {
+        const CUsageOutlet outlet = ChooseUsageOutlet(parsed, isatty(STDERR_FILENO) != 0, m_quiet);
+        if (outlet.standardError) {
+            const std::string bytes = m_usage.utf8_string();
+            std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+            if (!m_usage.EndsWith("\n"))
+                std::fputc('\n', stderr);
+            std::fflush(stderr);
+        }
+        if (outlet.box)
+            wxMessageBox(m_usage, GetAppName(), wxOK | wxICON_INFORMATION);
+        if (parsed == CommandLineParse::Error && m_quiet) {
+            CUnattendedReport::Get().Error(_("The command line was not understood; the job was not run."));
+            return false;
+        }
+        return true;
+    }
+
+    // Ends the program without a window, with status: OnRun gives it back before any event loop.
+    bool EndAtOnce(int status)
+    {
+        m_endAtOnce = true;
+        m_exitStatus = status;
+        return true;
     }
 
     // The toolkit converts non-ASCII text only under a UTF-8 character locale.
@@ -157,6 +258,10 @@ private:
     }
 
     CCommandLine m_commandLine;
+    wxString m_usage;
+    bool m_quiet = false; // the quiet switch: nothing may wait for an answer
+    bool m_endAtOnce = false;
+    int m_exitStatus = kExitDone;
     std::unique_ptr<wxHtmlHelpController> m_help;
     std::unique_ptr<CSingleInstance> m_singleInstance;
     std::unique_ptr<CInstanceSlot> m_instanceSlot;

@@ -14,16 +14,19 @@
 #include <wx/toolbar.h>
 #include <wx/valgen.h>
 
-#include "app/ApplicationFont.h"
-#include "app/ColorScheme.h"
 #include "app/FavoritesMenu.h"
 #include "app/MainMenus.h"
-#include "app/SearchList.h"
 #include "app/StartContext.h"
-#include "app/VmComboBox.h"
-#include "app/WindowUtils.h"
 #include "art/Art.h"
 #include "run/ThreadEvents.h"
+#include "widgets/Accessible.h"
+#include "widgets/ApplicationFont.h"
+#include "widgets/ColorScheme.h"
+#include "widgets/FirstShow.h"
+#include "widgets/FocusReturn.h"
+#include "widgets/SearchList.h"
+#include "widgets/VmComboBox.h"
+#include "widgets/WindowUtils.h"
 
 namespace {
 
@@ -260,11 +263,11 @@ void jxFrame::CreateControls()
 
     const int border = m_panel->ConvertDialogToPixels(wxSize(5, 0)).x;
     const wxSize buttonSize = m_panel->ConvertDialogToPixels(wxSize(15, 13));
-    auto addRow = [&](const wxString& label, int fieldId, int buttonId, VmComboBox*& field,
-                      wxButton*& button) {
-        grid->Add(
-            new wxStaticText(m_panel, wxID_STATIC, label, wxDefaultPosition, wxDefaultSize, 0, "staticText"),
-            0, wxALIGN_CENTER_VERTICAL | wxTOP | wxLEFT, border);
+    auto addRow = [&](const wxString& label, int fieldId, int buttonId, VmComboBox*& field, wxButton*& button,
+                      const wxString& buttonName) {
+        auto* labelText =
+            new wxStaticText(m_panel, wxID_STATIC, label, wxDefaultPosition, wxDefaultSize, 0, "staticText");
+        grid->Add(labelText, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxLEFT, border);
         field = new VmComboBox(m_panel, fieldId, wxString(), wxDefaultPosition, wxDefaultSize,
                                wxArrayString(), wxCB_DROPDOWN, wxDefaultValidator, "comboBox");
         grid->Add(field, 0, wxEXPAND | wxTOP | wxLEFT | wxRIGHT, border);
@@ -274,11 +277,17 @@ void jxFrame::CreateControls()
         const wxSize best = button->GetBestSize();
         button->SetMinSize(wxSize(std::max(buttonSize.x, best.x), std::max(buttonSize.y, best.y)));
         grid->Add(button, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP | wxRIGHT, border);
+        // A screen reader reads the field by its label, and the "..." button by the window it opens.
+        NameAfterLabel(field, labelText);
+        SetAccessibleName(button, buttonName);
     };
-    addRow(_("&Search for:"), ID_SEARCH_FIELD, ID_SEARCH_BROWSE, m_searchField, m_searchButton);
-    addRow(_("&Replace with:"), ID_REPLACE_FIELD, ID_REPLACE_BROWSE, m_replaceField, m_replaceButton);
-    addRow(_("File &Mask:"), ID_MASK_FIELD, ID_MASK_BROWSE, m_maskField, m_maskButton);
-    addRow(_("&Path:"), ID_PATH_FIELD, ID_PATH_BROWSE, m_pathField, m_pathButton);
+    addRow(_("&Search for:"), ID_SEARCH_FIELD, ID_SEARCH_BROWSE, m_searchField, m_searchButton,
+           _("Multiple Lines"));
+    addRow(_("&Replace with:"), ID_REPLACE_FIELD, ID_REPLACE_BROWSE, m_replaceField, m_replaceButton,
+           _("Replace Block"));
+    addRow(_("File &Mask:"), ID_MASK_FIELD, ID_MASK_BROWSE, m_maskField, m_maskButton,
+           _("Include/Exclude Files and Directories"));
+    addRow(_("&Path:"), ID_PATH_FIELD, ID_PATH_BROWSE, m_pathField, m_pathButton, _("Select Directory"));
     grid->AddGrowableRow(0, 0);
     grid->AddGrowableCol(1, 0);
 
@@ -322,6 +331,8 @@ void jxFrame::CreateControls()
     if (m_favoritesMenu)
         BuildFavoritesMenu(m_favoritesMenu, GetFavoritesPattern());
 
+    InitFocusReturn();
+
     // Only accelerators reach these two: no menu item shows them.
     AcceleratorEntryArray accelerators;
     accelerators.Add(wxAcceleratorEntry(wxACCEL_CTRL | wxACCEL_ALT, 'F', wxID_VIEW_DETAILS));
@@ -331,6 +342,8 @@ void jxFrame::CreateControls()
 
 jxFrame::~jxFrame()
 {
+    if (m_modalFocus)
+        m_modalFocus->Unregister();
     m_runEventTimer.Stop();
     // A window destroyed while its worker runs (a close that could not wait) stops the worker and
     // waits for it: the worker reads the window's members to its last statement.
@@ -358,34 +371,52 @@ wxBitmapBundle jxFrame::GetBitmapResource(const wxString& name)
 
 void jxFrame::PlaceWindow()
 {
-    if (!m_windowRectStored) {
-        // The first start: a size that suits the rows, but never more than most of the screen.
+    SetMinimumWindowSize();
+    if (!m_windowRectStored || m_windowRect.IsRectOffScreen()) {
+        // The first start (or a rectangle on a monitor that is gone): a size that suits the rows, but
+        // never more than most of the screen, in the middle of the screen.
+        const wxRect area = GetWorkAreaOf(this);
         wxSize size = ConvertDialogToPixels(wxSize(400, 400));
-        const int display = wxDisplay::GetFromWindow(this);
-        const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
         size.x = std::min(size.x, area.width * 9 / 10);
         size.y = std::min(size.y, area.height * 9 / 10);
-        m_windowRect.SetDefaultSize(size);
-        SetSize(m_windowRect.width, m_windowRect.height);
-        Centre();
-        m_windowRect.FromWindow(this);
+        size.IncTo(GetMinSize());
+        const wxRect centred = FitRectInside(
+            wxRect(area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2, size.x, size.y),
+            area);
+        m_windowRect.x = centred.x;
+        m_windowRect.y = centred.y;
+        m_windowRect.width = centred.width;
+        m_windowRect.height = centred.height;
     }
+    // Position, size and state go to the window manager with the window's first show; a window
+    // maximised there keeps this rectangle as the one it goes back to.
     m_windowRect.ApplyTo(this);
     if (m_windowRect.maximized)
         Maximize();
+    PrepareFirstShow(this);
+    m_windowRectFollower.Follow(this, &m_windowRect);
+}
+
+void jxFrame::SetMinimumWindowSize()
+{
+    if (!m_panel || !m_results)
+        return;
+    // The four fields and a few rows of results: below that the list would vanish under the fields.
+    m_results->SetMinSize(m_panel->ConvertDialogToPixels(wxSize(100, 40)));
+    m_panel->InvalidateBestSize();
+    wxSize least = ClientToWindowSize(m_panel->GetBestSize());
+    // A window manager could not place a window whose least size is larger than the screen.
+    least.DecTo(GetWorkAreaOf(this).GetSize());
+    SetMinSize(least);
 }
 
 void jxFrame::RecordWindowRect()
 {
+    // The normal rectangle, also for a window closed while maximised or minimised: a maximised
+    // rectangle kept as the normal one would come back un-maximised as a window of a menu bar alone.
+    m_windowRect.FromNormalWindow(this);
     m_windowRect.maximized = IsMaximized();
     m_windowRect.iconized = false;
-    if (IsMaximized())
-        Maximize(false);
-    if (IsIconized())
-        Iconize(false);
-    const bool maximized = m_windowRect.maximized;
-    m_windowRect.FromWindow(this);
-    m_windowRect.maximized = maximized;
 }
 
 void jxFrame::OnSize(wxSizeEvent& event)
@@ -399,8 +430,10 @@ void jxFrame::SyncGauge()
     if (!m_statusBar || !m_gauge)
         return;
     wxRect field;
+    // A status bar not laid out yet has fields narrower than the gauge's margins.
     if (m_statusBar->GetFieldsCount() > 1 && m_statusBar->GetFieldRect(1, field))
-        m_gauge->SetSize(field.x + 2, field.y + 2, field.width - 4, field.height - 4);
+        m_gauge->SetSize(field.x + 2, field.y + 2, std::max(field.width - 4, 0),
+                         std::max(field.height - 4, 0));
     if (m_gaugeState.shown) {
         if (m_gauge->GetRange() != m_gaugeState.WidgetRange())
             m_gauge->SetRange(m_gaugeState.WidgetRange());
@@ -454,6 +487,10 @@ void jxFrame::AfterRun()
 {
     if (IsRunActive())
         return;
+    if (m_focusListAfterRun) {
+        m_focusListAfterRun = false;
+        ReturnFocusTo(m_results);
+    }
     // A command line's quit waits for the whole run: a close during a run would stop it.
     if (m_quitAfterRun) {
         m_quitAfterRun = false;

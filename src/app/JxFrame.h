@@ -14,12 +14,14 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <wx/bmpbndl.h>
 #include <wx/frame.h>
 #include <wx/thread.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include "app/FileListBuilder.h"
 #include "app/FrameRunInterfaces.h"
@@ -28,16 +30,21 @@
 #include "app/JxFrameGui.h"
 #include "app/RowBatch.h"
 #include "app/StopSwitch.h"
-#include "app/WindowGeometry.h"
+#include "dialogs/FavoriteEditor.h"
 #include "filemodel/FileArray.h"
+#include "run/PathText.h"
 #include "run/RunReporter.h"
 #include "run/SearchOptions.h"
 #include "run/StringPair.h"
+#include "widgets/WindowGeometry.h"
 
 struct CStartCommand;
 class SearchList;
+class ModalFocusReturn;
 class VmComboBox;
+class wxActivateEvent;
 class wxButton;
+class wxChildFocusEvent;
 class wxContextMenuEvent;
 class wxDropFilesEvent;
 class wxGauge;
@@ -97,10 +104,6 @@ enum JxFrameId : int {
     ID_RUN_EVENT_TIMER = 10140, // the timer that takes what the worker reported
 };
 
-// The path text after the folder chooser: its last ";"-separated entry becomes the chosen folder, the
-// other empty entries go, and the rest stay in their order.
-wxString ReplaceLastPath(const wxString& pathText, const wxString& chosen);
-
 // Control and Shift held down together: a run started now goes over the clipboard.
 bool ClipboardKeysHeld();
 
@@ -111,7 +114,7 @@ bool ParseWindowRect(WindowGeometry& record, const wxString& text);
 // whole of the text's last folder.
 wxString DropTrailingSeparator(const wxString& path);
 
-class jxFrame : public wxFrame, public wxThreadHelper {
+class jxFrame : public wxFrame, public wxThreadHelper, public IFavoriteEditor {
 public:
     jxFrame();
     explicit jxFrame(wxWindow* parent, wxWindowID id = ID_MAIN_FRAME, const wxString& caption = "Quillmark",
@@ -166,7 +169,7 @@ public:
     void UpdateFiltersIndicator();
     // Opens a favorite's job file in the favorite editor and writes it back on OK. False when it
     // was not written: the file is no job file, or the editor was not confirmed.
-    bool EditFavorite(const wxString& path);
+    bool EditFavorite(const wxString& path) override;
     // Lets the window's events through during a run on this thread, at most every few milliseconds
     // and never from inside another yield.
     void YieldDuringRun();
@@ -194,6 +197,7 @@ public:
     wxString m_searchText;
     WindowGeometry m_windowRect; // "Main frame"
     bool m_windowRectStored = false;
+    NormalRectFollower m_windowRectFollower;
     bool m_showTree;
     bool m_linesBelow;
     bool m_loadTreeClosed;
@@ -203,6 +207,8 @@ public:
     CSearchOptions m_options;
     CStringPair m_ownPair;
     CStringPairArray m_pairList;
+    // The list began as the string-pair list file's: an empty list then means the user emptied it.
+    bool m_pairListFromFile = false;
     bool m_quietMode;
     bool m_cacheFileList;
     bool m_oneInstance;
@@ -310,6 +316,9 @@ protected:
     void OnCharHook(wxKeyEvent& event);
     void OnMenuOpen(wxMenuEvent& event);
     void OnMenuClose(wxMenuEvent& event);
+    // ---- the keyboard focus (JxFrameFocus.cpp)
+    void OnChildFocus(wxChildFocusEvent& event);
+    void OnActivateFocus(wxActivateEvent& event);
     void OnSearchSelected(wxCommandEvent& event);
     void OnReplaceSelected(wxCommandEvent& event);
     void OnSwapStrings(wxCommandEvent& event);
@@ -363,6 +372,7 @@ private:
     void ApplyStartCommand(const CStartCommand& command);
     void SaveSettings();
     void PlaceWindow();
+    void SetMinimumWindowSize();
     void RecordWindowRect();
 
     // A handler that changes the job calls this first and returns when it gives true.
@@ -371,6 +381,12 @@ private:
     void PrepareRun();
     void ListFilesOnly();
     void ShowNoFilesNotice();
+    // A quiet job's start: folders of the path that could not be walked, and an empty file list,
+    // told where nobody has to answer them.
+    void TellUnwalkedFolders();
+    void TellNoFiles();
+    // The rows a quiet job's start left for the first run, after its header; once.
+    void ReportStartRows();
     // A search or replace over the selected result rows' files (the path and mask when they hold none).
     void RunOnSelection(bool replace);
     // Notes that the program ends after this run when its command line asked for it.
@@ -378,6 +394,13 @@ private:
     // False when the worker could not be created or started.
     bool StartWorker();
     void RunOnGuiThread(bool replace);
+    // Where a run's files come from: the file list, whose runs begin with the report header and the
+    // start rows and end on Stop, or the clipboard's work file, which gets no backup.
+    enum class RunSource { FileList, Clipboard };
+    // Every run of the window is built here: over the files with the pairs, through the window's
+    // reporter (begun, not ended) with the window's options. Gives the number of files replaced.
+    int64_t ExecuteRun(CFileArray& files, const std::vector<CStringPair*>& pairs, uint64_t stepTotal,
+                       bool replace, RunSource source);
     void HandleRunEvent(wxThreadEvent& event);
     void HandleRunEntry(CRunEntry& entry);
     // The reporter as every run but a worker's uses it, and as a worker's does.
@@ -389,6 +412,10 @@ private:
     void FinishWorkerRun();
     void AfterRun();
     void SetRunTool(int id, bool stop);
+    // Every dialog gives the focus back to the control that had it; the window, activated again with
+    // no control focused, gives it to the control that had it last, or to the results list.
+    void InitFocusReturn();
+    void ReturnFocus();
 
     CFileListBuilder m_builder;
     CFrameRunInterfaces m_runInterfaces;
@@ -413,9 +440,17 @@ private:
     std::atomic<bool> m_workerDone{false};
     bool m_closePending = false; // a close came during a run
     bool m_quitAfterRun = false; // the command line asked to quit once the run has ended
+    // The command line's quiet switch: nobody is there to answer a question or read a box.
+    bool m_unattended = false;
+    std::vector<wxString> m_startRows;
+    // A run started from the keyboard leaves the keys with its rows once it has ended.
+    bool m_focusListAfterRun = false;
+    wxWeakRef<wxWindow> m_lastFocus;
+    std::unique_ptr<ModalFocusReturn> m_modalFocus;
     int64_t m_lastYieldMs = 0;
 
     // What the worker reads, set on this thread before it starts.
+    std::vector<wxString> m_runStartRows;
     std::vector<CStringPair*> m_runPairs;
     uint64_t m_runStepTotal = 0;
     wxString m_runHeader;

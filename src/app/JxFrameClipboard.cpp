@@ -6,14 +6,13 @@
 #include <wx/textbuf.h>
 #include <wx/utils.h>
 
-#include "app/BlockText.h"
 #include "app/JxFrame.h"
-#include "app/SearchList.h"
 #include "filemodel/FileArray.h"
 #include "filemodel/FileData.h"
 #include "filemodel/TextFileEx.h"
 #include "platform/TempDir.h"
-#include "run/SearchReplaceRun.h"
+#include "run/BlockText.h"
+#include "widgets/SearchList.h"
 
 namespace {
 
@@ -70,18 +69,9 @@ void jxFrame::ProcessClipboard(bool replace)
     files.Add(file);
 
     m_reporter.ResetBackupRoot();
-    CSearchReplaceRun run(&files);
-    run.SetReporter(&m_reporter);
     const std::vector<CStringPair*> pairs =
         ChooseRunPairs(m_ownPair, m_pairList, m_searchText, m_replaceText, m_blockMarker, m_batchMarker);
-    for (CStringPair* pair : pairs)
-        run.AddPair(pair);
-    m_reporter.Begin(&files, uint64_t(file->size) * pairs.size(), false);
-    run.options.Assign(m_options);
-    // The work file is ours: it gets no backup and no line in the undo script.
-    run.options.writeToBackupFolder = false;
-    run.options.backupFolder.clear();
-    run.Run(replace);
+    ExecuteRun(files, pairs, uint64_t(file->size) * pairs.size(), replace, RunSource::Clipboard);
     if (m_results) {
         m_results->SetTreeMode(m_showTree);
         m_results->SetLinesBelow(m_linesBelow);

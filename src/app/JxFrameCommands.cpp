@@ -9,13 +9,15 @@
 #include <wx/tokenzr.h>
 #include <wx/window.h>
 
-#include "app/FlagExclusions.h"
 #include "app/JxFrame.h"
-#include "app/SearchList.h"
-#include "app/VmComboBox.h"
 #include "dialogs/IncludeExcludeDlg.h"
 #include "dialogs/MultipleLines.h"
 #include "dialogs/ScriptDlg.h"
+#include "filemodel/MaskList.h"
+#include "run/FlagExclusions.h"
+#include "run/PathText.h"
+#include "widgets/SearchList.h"
+#include "widgets/VmComboBox.h"
 
 namespace {
 
@@ -81,10 +83,11 @@ void jxFrame::OnDropFiles(wxDropFilesEvent& event)
         m_maskText = "*";
     } else {
         m_pathText = wxFileName(files[0]).GetPath();
+        // Each name quoted, so a name holding ";", "*" or "?" selects that file and no other.
         for (int i = 0; i < count; ++i) {
             if (i > 0)
                 m_maskText += ";";
-            m_maskText += wxFileName(files[i]).GetFullName();
+            m_maskText += QuoteMaskName(wxFileName(files[i]).GetFullName());
         }
     }
     if (m_pathField)
@@ -93,23 +96,6 @@ void jxFrame::OnDropFiles(wxDropFilesEvent& event)
         m_maskField->SetValue(m_maskText);
 }
 
-wxString ReplaceLastPath(const wxString& pathText, const wxString& chosen)
-{
-    const wxArrayString entries = wxStringTokenize(pathText, ";", wxTOKEN_RET_EMPTY_ALL);
-    if (entries.empty())
-        return chosen;
-    wxString path;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const wxString entry = i + 1 == entries.size() ? chosen : entries[i];
-        if (entry.empty())
-            continue;
-        // Only between entries: a list that began with an empty entry does not begin with ";".
-        if (!path.empty())
-            path += ";";
-        path += entry;
-    }
-    return path;
-}
 
 void jxFrame::OnBrowsePath(wxCommandEvent&)
 {

@@ -1,15 +1,15 @@
 // The Favorites menu's commands: open a saved job into the window, save the window's job under a
 // name, organize the saved jobs, and edit one in the favorite sheet.
-#include "app/BlockText.h"
 #include "app/FavoritesMenu.h"
 #include "app/JxFrame.h"
-#include "app/VmComboBox.h"
 #include "dialogs/Add2FavsDlg.h"
 #include "dialogs/FavoriteSheet.h"
 #include "dialogs/OrgFavsDlg.h"
 #include "dialogs/SelFavsDlg.h"
+#include "run/BlockText.h"
 #include "run/FileListInfo.h"
 #include "run/ScriptFile.h"
+#include "widgets/VmComboBox.h"
 
 #include <wx/app.h>
 #include <wx/filename.h>

@@ -1,10 +1,10 @@
 // The File Operations command: copy, move or delete the found files.
 #include "app/JxFrame.h"
-#include "app/SearchList.h"
 #include "dialogs/FileOperations.h"
 #include "run/RunReporter.h"
+#include "widgets/SearchList.h"
 
-#include "app/VmComboBox.h"
+#include "widgets/VmComboBox.h"
 #include <wx/intl.h>
 
 void jxFrame::OnFileOperations(wxCommandEvent&)

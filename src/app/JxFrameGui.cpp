@@ -6,8 +6,8 @@
 #include <wx/thread.h>
 
 #include "app/JxFrame.h"
-#include "app/SearchList.h"
 #include "run/ContextHitInfo.h"
+#include "widgets/SearchList.h"
 
 namespace {
 
@@ -49,7 +49,14 @@ int64_t JxFrameGui::InsertRow(const wxString& text, int level)
         return -1;
     m_row.text = text;
     m_row.level = level;
-    return list->InsertItem(m_row, !m_frame->m_loadTreeClosed);
+    const int64_t current = list->GetCurrentRow();
+    const int64_t row = list->InsertItem(m_row, !m_frame->m_loadTreeClosed);
+    // Only "Scroll Results" follows the rows as they come. Otherwise the current row stays where the user
+    // left it, none after a new run, so that Down or Home then starts at the first row rather than at a
+    // last row out of sight.
+    if (!m_frame->m_scrollResults)
+        list->RestoreCurrentRow(current);
+    return row;
 }
 
 void JxFrameGui::ShowRow(int64_t row)

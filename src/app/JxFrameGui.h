@@ -4,8 +4,8 @@
 // handling of what a run on the worker reported (in batches, or as single thread events).
 #pragma once
 
-#include "app/TreeListItem.h"
 #include "run/JxGuiInterface.h"
+#include "widgets/TreeListItem.h"
 
 class jxFrame;
 

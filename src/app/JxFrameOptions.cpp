@@ -3,15 +3,15 @@
 #include <wx/clrpicker.h>
 #include <wx/config.h>
 
-#include "app/ColorScheme.h"
 #include "app/FavoritesMenu.h"
 #include "app/JxFrame.h"
-#include "app/SearchList.h"
-#include "app/VmComboBox.h"
-#include "app/WindowUtils.h"
 #include "options/DarkTheme.h"
 #include "options/FilterPage.h"
 #include "options/OptionsSheet.h"
+#include "widgets/ColorScheme.h"
+#include "widgets/SearchList.h"
+#include "widgets/VmComboBox.h"
+#include "widgets/WindowUtils.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <wx/msgdlg.h>
 
 #include "app/JxFrame.h"
-#include "app/ListContextMenu.h"
 #include "app/ResultsHandOver.h"
 #include "app/ResultsPage.h"
-#include "app/SearchList.h"
 #include "art/Art.h"
+#include "widgets/ListContextMenu.h"
+#include "widgets/SearchList.h"
 
 namespace {
 

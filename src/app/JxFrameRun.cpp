@@ -9,15 +9,16 @@
 #include <wx/panel.h>
 #include <wx/utils.h>
 
-#include "app/BlockText.h"
 #include "app/CommandLine.h"
 #include "app/JxFrame.h"
-#include "app/SearchList.h"
 #include "app/StartContext.h"
-#include "app/VmComboBox.h"
+#include "app/UnattendedReport.h"
 #include "filemodel/FileData.h"
+#include "run/BlockText.h"
 #include "run/SearchReplaceRun.h"
 #include "run/ThreadEvents.h"
+#include "widgets/SearchList.h"
+#include "widgets/VmComboBox.h"
 
 namespace {
 
@@ -124,8 +125,13 @@ void jxFrame::StartRun(bool replace, bool keepFileList)
         return;
     }
     m_builder.SetFileListStale(keepFileList);
-    // The notice stays readable: a command line's quit does not come after it.
-    if (m_files.empty() && !m_quietMode) {
+    if (m_unattended) {
+        TellUnwalkedFolders();
+        // Told, and the run goes on over no files as in quiet mode: its output file says so too.
+        if (m_files.empty())
+            TellNoFiles();
+    } else if (m_files.empty() && !m_quietMode) {
+        // The notice stays readable: a command line's quit does not come after it.
         ShowNoFilesNotice();
         return;
     }
@@ -144,6 +150,26 @@ void jxFrame::StartRun(bool replace, bool keepFileList)
     if (!effectiveReplace && StartWorker())
         return;
     RunOnGuiThread(effectiveReplace);
+}
+
+void jxFrame::TellUnwalkedFolders()
+{
+    for (const CUnwalkedFolder& folder : m_builder.GetUnwalkedFolders())
+        CUnattendedReport::Get().Error(wxString::Format(_("The folder cannot be read: %s (%s)"), folder.path,
+                                                        wxSysErrorMsgStr(folder.error)));
+}
+
+void jxFrame::TellNoFiles()
+{
+    CUnattendedReport::Get().Note(
+        wxString::Format("%s: %s (%s)", _("No Files Were Found"), m_pathText, m_maskText));
+}
+
+void jxFrame::ReportStartRows()
+{
+    for (const wxString& row : m_runStartRows)
+        m_reporter.AddMessage(row, 0, nullptr);
+    m_runStartRows.clear();
 }
 
 void jxFrame::QuitAfterRunIfAsked()
@@ -185,6 +211,7 @@ bool jxFrame::SelectionToFileList()
 
 void jxFrame::PrepareRun()
 {
+    m_runStartRows.swap(m_startRows);
     m_runPairs =
         ChooseRunPairs(m_ownPair, m_pairList, m_searchText, m_replaceText, m_blockMarker, m_batchMarker);
     m_runHeader.clear();
@@ -198,7 +225,9 @@ void jxFrame::PrepareRun()
 
 void jxFrame::ListFilesOnly()
 {
+    m_runStartRows.swap(m_startRows);
     m_reporter.Begin(&m_files, m_listSizeTotal, false);
+    ReportStartRows();
     if (m_results) {
         m_results->SetHeaderText(wxString());
         m_results->SetTreeMode(false);
@@ -260,24 +289,39 @@ bool jxFrame::StartWorker()
     return false;
 }
 
+int64_t jxFrame::ExecuteRun(CFileArray& files, const std::vector<CStringPair*>& pairs, uint64_t stepTotal,
+                            bool replace, RunSource source)
+{
+    CSearchReplaceRun run(&files);
+    run.SetReporter(&m_reporter);
+    for (CStringPair* pair : pairs)
+        run.AddPair(pair);
+    m_reporter.Begin(&files, stepTotal, false);
+    const bool fileList = source == RunSource::FileList;
+    if (fileList) {
+        if (!m_runHeader.empty())
+            m_reporter.WriteOutputLine(m_runHeader);
+        ReportStartRows();
+    }
+    run.options.Assign(m_options);
+    if (!fileList) {
+        // The work file is ours: it gets no backup and no line in the undo script.
+        run.options.writeToBackupFolder = false;
+        run.options.backupFolder.clear();
+    }
+    // The clipboard's run, over one short text, is not stopped halfway.
+    m_stop.Attach(fileList ? &run.GetStopFlag() : nullptr);
+    run.Run(replace);
+    m_stop.Detach();
+    return run.GetFilesReplaced();
+}
+
 void* jxFrame::Entry()
 {
     wxLog::EnableLogging(false);
-    {
-        CSearchReplaceRun run(&m_files);
-        run.SetReporter(&m_reporter);
-        for (CStringPair* pair : m_runPairs)
-            run.AddPair(pair);
-        m_reporter.Begin(&m_files, m_runStepTotal, false);
-        if (!m_runHeader.empty())
-            m_reporter.WriteOutputLine(m_runHeader);
-        run.options.Assign(m_options);
-        m_stop.Attach(&run.GetStopFlag());
-        run.Run(false);
-        m_stop.Detach();
-        m_reporter.End();
-        m_rowBatcher.Flush();
-    }
+    ExecuteRun(m_files, m_runPairs, m_runStepTotal, false, RunSource::FileList);
+    m_reporter.End();
+    m_rowBatcher.Flush();
     wxLog::EnableLogging(true);
     // The last thing the worker touches of the window: from here on the window may join it. The
     // window is woken for the last rows rather than left to its next tick; it cannot go before it
@@ -294,18 +338,9 @@ void jxFrame::RunOnGuiThread(bool replace)
 {
     wxBusyCursor busy;
     m_lastYieldMs = 0;
-    CSearchReplaceRun run(&m_files);
-    run.SetReporter(&m_reporter);
-    for (CStringPair* pair : m_runPairs)
-        run.AddPair(pair);
-    m_reporter.Begin(&m_files, m_runStepTotal, false);
-    if (!m_runHeader.empty())
-        m_reporter.WriteOutputLine(m_runHeader);
-    run.options.Assign(m_options);
-    m_stop.Attach(&run.GetStopFlag());
-    run.Run(replace);
-    m_stop.Detach();
-    if (replace && run.GetFilesReplaced() > 0 && m_options.writeToBackupFolder && !m_quietMode) {
+    const int64_t filesReplaced =
+        ExecuteRun(m_files, m_runPairs, m_runStepTotal, replace, RunSource::FileList);
+    if (replace && filesReplaced > 0 && m_options.writeToBackupFolder && !m_quietMode && !m_unattended) {
         wxMessageBox(_("Replaced files were written to the backup directory as specified in Options!\n"
                        "To replace in original files, uncheck Write Files to Backup Dir in Replace Options."),
                      wxTheApp->GetAppDisplayName(), wxOK, this);

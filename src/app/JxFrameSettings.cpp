@@ -1,20 +1,24 @@
 // The main window's settings: read when the window is built, written when it goes. Each key the
 // window writes is read first, with its default, so a window never writes back initial values over
 // what the user had.
+#include <algorithm>
+#include <climits>
+
 #include <wx/config.h>
 #include <wx/utils.h>
 
-#include "app/BlockText.h"
 #include "app/CommandLine.h"
 #include "app/JxFrame.h"
-#include "app/SearchList.h"
 #include "app/StartContext.h"
 #include "app/StartDefaults.h"
-#include "app/VmComboBox.h"
+#include "app/UnattendedReport.h"
+#include "options/OptionsSheet.h"
 #include "platform/Associations.h"
-#include "platform/ProgramDir.h"
+#include "run/BlockText.h"
 #include "run/ExpandLocalDrives.h"
 #include "run/ScriptFile.h"
+#include "widgets/SearchList.h"
+#include "widgets/VmComboBox.h"
 
 namespace {
 
@@ -28,12 +32,13 @@ public:
             m_config->Read(key, &value, fallback);
         return value;
     }
-    int Int(const wxString& key, int fallback) const
+    // A value the program cannot use (a hand-edited file) is held to [low, high].
+    int Int(const wxString& key, int fallback, int low = INT_MIN, int high = INT_MAX) const
     {
         long value = fallback;
         if (m_config)
             m_config->Read(key, &value, long(fallback));
-        return int(value);
+        return int(std::clamp(value, long(low), long(high)));
     }
     wxString Text(const wxString& key, const wxString& fallback = wxString()) const
     {
@@ -66,7 +71,9 @@ void jxFrame::LoadSettings()
     m_escapeCloses = read.Bool("ESC closes app", true);
     m_blockMarker = read.Text("Multiple Lines Marker", "...\t");
     m_batchMarker = read.Text("String Pairs Marker", "<><><>...\t");
-    m_historyLength = read.Int("Max Items Saved", 5);
+    // Each field reads and writes this many history entries at every start and end.
+    m_historyLength = read.Int("Max Items Saved", OptionsSheetValues::kMinItemsSaved,
+                               OptionsSheetValues::kMinItemsSaved, OptionsSheetValues::kMaxItemsSaved);
     m_defaultViewer = read.Text("Default Viewer");
     if (m_defaultViewer.empty())
         m_defaultViewer = DefaultViewerCommand();
@@ -75,7 +82,7 @@ void jxFrame::LoadSettings()
     m_archiveMasks = read.Text("ZIP Masks");
     m_binaryEditor = BinaryEditorCommand(read.Text("Binary Editor"));
     // The desktop's PDF program, when it has one, is the one the user expects to see.
-    m_pdfViewer = PdfViewerCommand(read.Text("PDF Viewer"), GetAssociatedExecutable(".pdf"));
+    m_pdfViewer = PdfViewerCommand(read.Text("PDF Viewer"), GetAssociatedProgram(".pdf"));
     m_favoritesFolder = read.Text("Favorites Path");
     if (m_favoritesFolder.empty())
         m_favoritesFolder = DefaultFavoritesFolder();
@@ -113,12 +120,12 @@ void jxFrame::ApplyStartJob()
         m_maskField->GetCount() == 0 && m_pathField->GetCount() == 0) {
         m_searchText = "Search";
         m_maskText = "*.txt;*.hlp";
-        m_pathText = GetProgramDir();
+        m_pathText = FirstStartFolder();
         m_searchField->SetValue(m_searchText);
         m_maskField->SetValue(m_maskText);
         m_pathField->SetValue(m_pathText);
     }
-    LoadStringPairList(m_pairList);
+    m_pairListFromFile = LoadStringPairList(m_pairList);
 }
 
 void jxFrame::ApplyStartCommand(const CStartCommand& command)
@@ -130,6 +137,12 @@ void jxFrame::ApplyStartCommand(const CStartCommand& command)
         m_ownPair.regularExpression = command.regularExpression;
         m_ownPair.ignoreWhitespace = command.ignoreWhitespace;
         m_quietMode = command.quiet;
+        if (command.quiet) {
+            m_unattended = true;
+            // Each failure a run reports is told on the spot, from whichever thread reports it.
+            m_reporter.SetProblemSink([](const wxString& row) { CUnattendedReport::Get().Error(row); });
+            m_startRows.swap(GetStartContext().startRows);
+        }
         if (command.noPrompt)
             m_options.promptMode = 2;
         if (command.searchText) {
@@ -158,8 +171,15 @@ void jxFrame::ApplyStartCommand(const CStartCommand& command)
     if (command.backupFolder)
         m_options.backupFolder = *command.backupFolder;
     // Handled once the event loop runs, after the window is shown.
-    if (command.run != StartRun::None) {
-        auto* event = new wxCommandEvent(wxEVT_MENU, int(command.run));
+    int queued = int(command.run);
+    const CCommandLine* args = GetStartContext().commandLine;
+    if (command.run == StartRun::None && m_unattended && args && args->Has('q')) {
+        // Nothing would ever be run after which to quit: a quiet job must not keep the window open.
+        CUnattendedReport::Get().Error(_("The command line has no search text (-s): nothing was run."));
+        queued = wxID_EXIT;
+    }
+    if (queued != int(StartRun::None)) {
+        auto* event = new wxCommandEvent(wxEVT_MENU, queued);
         event->SetEventObject(this);
         wxQueueEvent(this, event);
     }
@@ -180,8 +200,9 @@ void jxFrame::SaveSettings()
         m_options.TransferConfig(config, true);
         m_ownPair.TransferConfig(config, true);
     }
-    // An empty list leaves the file of an earlier session as it is.
-    if (!m_pairList.empty())
+    // An empty list read from the file was emptied here, and is written so that the pairs do not come
+    // back; a list that never came from the file (a start with a command line) leaves the file alone.
+    if (!m_pairList.empty() || m_pairListFromFile)
         SaveStringPairList(m_pairList);
     m_pairList.clear();
 }

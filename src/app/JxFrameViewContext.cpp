@@ -1,7 +1,7 @@
 // The Context command: a hit shown, and edited, in its file.
 #include "app/JxFrame.h"
-#include "app/SearchList.h"
 #include "dialogs/ViewContextDlg.h"
+#include "widgets/SearchList.h"
 
 namespace {
 

@@ -6,10 +6,11 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
+#include <wx/weakref.h>
 
 #include "app/JxFrame.h"
-#include "app/SearchList.h"
-#include "app/ViewerCommand.h"
+#include "run/ViewerCommand.h"
+#include "widgets/SearchList.h"
 
 namespace {
 
@@ -27,6 +28,43 @@ wxString JoinArguments(const std::vector<wxString>& argv)
         text += argument;
     }
     return text;
+}
+
+// What to change when the program of a viewer setting showed nothing.
+wxString SettingAdvice(const wxString& setting)
+{
+    return wxString::Format(_("If it cannot show this file, choose another program in \"%s\" on the General "
+                              "page of the Options."),
+                            setting);
+}
+
+wxString DesktopAdvice()
+{
+    return _(
+        "If it cannot show this file, make another program the desktop's default for this kind of file.");
+}
+
+// The PDF viewer is made from the desktop's program for PDF files at every start.
+wxString PdfAdvice()
+{
+    return _("If it cannot show this file, make another program the desktop's default for PDF files.");
+}
+
+// A program that refuses a file usually ends at once, and says so at most on a terminal the user
+// never sees. Its end is heard through GLib's child watch; the box comes from the window's own event
+// queue afterwards, and a window closed meanwhile shows none.
+ProgramEndHandler ReportEndWithoutShowing(jxFrame* frame, std::vector<wxString> argv, wxString advice)
+{
+    const wxWeakRef<jxFrame> window(frame);
+    return [window, argv = std::move(argv), advice = std::move(advice)](const ProgramEnd& end) {
+        if (!EndedWithoutShowing(end) || !window || window->IsBeingDeleted())
+            return;
+        const wxString message = EndedWithoutShowingMessage(argv, end, advice);
+        window->CallAfter([window, message] {
+            if (window && !window->IsBeingDeleted())
+                wxMessageBox(message, _("Message"), wxOK | wxICON_ERROR, window.get());
+        });
+    };
 }
 
 } // namespace
@@ -73,8 +111,10 @@ void jxFrame::OpenFileWithAssociated(const wxString& path, bool handedOver)
             OpenFileWithViewer(path, true);
         return;
     }
-    if (!launcher.openAssociated(path))
-        ShowStartFailure(_("the desktop could not open the file"), {program, path});
+    const std::vector<wxString> shown = {program, path};
+    wxString reason;
+    if (!launcher.openAssociated(path, &reason, ReportEndWithoutShowing(this, shown, DesktopAdvice())))
+        ShowStartFailure(reason.empty() ? _("the desktop could not open the file") : reason, shown);
 }
 
 void jxFrame::OpenFileWithViewer(const wxString& path, bool handedOver)
@@ -103,10 +143,13 @@ void jxFrame::OpenFileWithViewer(const wxString& path, bool handedOver)
     }
 
     const std::vector<wxString> argv = BuildViewerArgv(commandTemplate, choice, path);
+    const wxString advice = choice.kind == ViewerKind::Pdf    ? PdfAdvice()
+                            : choice.kind == ViewerKind::Text ? SettingAdvice(_("If no association use"))
+                                                              : SettingAdvice(_("Binary Editor"));
     wxString reason;
     if (argv.empty())
         reason = wxString::Format(_("the program of \"%s\" is not found"), commandTemplate);
-    else if (GetViewerLauncher().startProgram(argv, &reason))
+    else if (GetViewerLauncher().startProgram(argv, &reason, ReportEndWithoutShowing(this, argv, advice)))
         return;
     if (binary)
         showBinaryEditorMessage(reason);
@@ -155,7 +198,7 @@ void jxFrame::OpenWith(wxCommandEvent&)
     // The program gets the file as one argument of its own, whatever its name holds.
     const std::vector<wxString> argv = {program, path};
     wxString reason;
-    if (!GetViewerLauncher().startProgram(argv, &reason))
+    if (!GetViewerLauncher().startProgram(argv, &reason, ReportEndWithoutShowing(this, argv, wxString())))
         ShowStartFailure(reason, argv);
 }
 

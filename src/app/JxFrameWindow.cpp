@@ -5,13 +5,13 @@
 #include <wx/menu.h>
 
 #include "app/AboutBox.h"
-#include "app/DialogContextHelpProvider.h"
 #include "app/JxFrame.h"
-#include "app/SearchList.h"
 #include "app/StartConfig.h"
 #include "app/StartContext.h"
 #include "app/UpdateCheckCaller.h"
 #include "dialogs/NoFilesDlg.h"
+#include "widgets/DialogContextHelpProvider.h"
+#include "widgets/SearchList.h"
 
 void jxFrame::OnExit(wxCommandEvent&)
 {
@@ -24,8 +24,14 @@ void jxFrame::OnExit(wxCommandEvent&)
 void jxFrame::OnHelpContents(wxCommandEvent&)
 {
     m_menuOpen = false;
-    // The book opens at the main window's own page, with its contents beside it.
-    if (auto* provider = dynamic_cast<wxDialogContextHelpProvider*>(wxHelpProvider::Get()))
+    // Help in the main window is where a new user asks how to begin: the book opens at the Welcome
+    // page's first search, with its contents beside it.
+    auto* provider = dynamic_cast<wxDialogContextHelpProvider*>(wxHelpProvider::Get());
+    if (!provider)
+        return;
+    if (wxHelpControllerBase* help = provider->GetHelpController())
+        help->DisplaySection(kFirstSearchHelpSection);
+    else
         provider->ShowHelp(this);
 }
 
@@ -58,7 +64,10 @@ void jxFrame::OnCharHook(wxKeyEvent& event)
     }
     const int key = event.GetKeyCode();
     if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers()) {
-        // Enter starts a search from any field, also the replace field; during a run it stops it.
+        // Enter starts a search from any field, also the replace field; during a run it stops it. The
+        // keys go to the rows, and stay with them after the run and whatever it showed meanwhile.
+        if (!IsRunActive())
+            m_focusListAfterRun = true;
         if (m_results)
             m_results->SetFocus();
         auto* search = new wxCommandEvent(wxEVT_MENU, ID_SEARCH);

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "app/StopSwitch.h"
+#include "platform/Utf.h"
 #include "run/ContextHitInfo.h"
 
 namespace {
@@ -15,36 +16,6 @@ constexpr size_t kHandOverEntries = 8192;
 // The clock is read once every so many entries: rows come far faster than the interval.
 constexpr unsigned kClockEvery = 16;
 
-// Every code point up to U+10FFFF in the usual UTF-8 forms, surrogates included; a wide character
-// beyond it (never made by the program's decoders) becomes U+FFFD.
-void AppendUtf8(std::string& out, const wchar_t* text, size_t length)
-{
-    const size_t start = out.size();
-    out.resize(start + length * 4);
-    char* p = &out[start];
-    for (size_t i = 0; i < length; ++i) {
-        uint32_t c = uint32_t(text[i]);
-        if (c < 0x80) {
-            *p++ = char(c);
-            continue;
-        }
-        if (c > 0x10FFFF)
-            c = 0xFFFD;
-        if (c < 0x800) {
-            *p++ = char(0xC0 | (c >> 6));
-        } else if (c < 0x10000) {
-            *p++ = char(0xE0 | (c >> 12));
-            *p++ = char(0x80 | ((c >> 6) & 0x3F));
-        } else {
-            *p++ = char(0xF0 | (c >> 18));
-            *p++ = char(0x80 | ((c >> 12) & 0x3F));
-            *p++ = char(0x80 | ((c >> 6) & 0x3F));
-        }
-        *p++ = char(0x80 | (c & 0x3F));
-    }
-    out.resize(size_t(p - out.data()));
-}
-
 } // namespace
 
 // ---- CRunBatch
@@ -54,26 +25,8 @@ void CRunBatch::GetText(const CRunEntry& entry, wxString& out) const
     // Decoded into storage kept by the thread, then copied once into out.
     thread_local std::wstring wide;
     wide.resize(entry.length);
-    wchar_t* w = &wide[0];
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(m_text.data() + entry.offset);
-    const unsigned char* const end = p + entry.length;
-    while (p < end) {
-        const unsigned c = *p++;
-        if (c < 0x80) {
-            *w++ = wchar_t(c);
-        } else if (c < 0xE0) {
-            // Only this file writes the buffer: every sequence is whole.
-            *w++ = wchar_t((c & 0x1F) << 6 | (p[0] & 0x3F));
-            p += 1;
-        } else if (c < 0xF0) {
-            *w++ = wchar_t((c & 0x0F) << 12 | (p[0] & 0x3F) << 6 | (p[1] & 0x3F));
-            p += 2;
-        } else {
-            *w++ = wchar_t((c & 0x07) << 18 | (p[0] & 0x3F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
-            p += 3;
-        }
-    }
-    out.assign(wide.data(), size_t(w - wide.data()));
+    const size_t count = DecodeUtf8(m_text.data() + entry.offset, entry.length, &wide[0]);
+    out.assign(wide.data(), count);
 }
 
 size_t CRunBatch::Add(CRunEntry::Kind kind, int32_t value, const wxString& text, CContextHitInfo* record)

@@ -2,34 +2,52 @@
 
 #include <wx/utils.h>
 
-#include "platform/Associations.h"
 #include "platform/Launcher.h"
 
 namespace {
 
-const char* const kHexEditorName = "Hexvane64";
+// The hex editors looked for, in this order, each with the arguments that open a file in it (none of
+// them takes a position to go to).
+const struct {
+    const char* name;
+    const char* arguments;
+} kHexEditors[] = {
+    {"ghex", "\"%path%\""},
+    {"okteta", "\"%path%\""},
+    {"bless", "\"%path%\""},
+};
 
 wxString Quoted(const wxString& text)
 {
     return "\"" + text + "\"";
 }
 
+wxString HomeFolder()
+{
+    wxString home = wxGetHomeDir();
+    while (home.length() > 1 && home.EndsWith("/"))
+        home.RemoveLast();
+    return home;
+}
+
 } // namespace
 
-wxString DefaultViewerCommand(const ProgramLookup& associatedProgram)
+wxString DefaultViewerCommand(const AssociationLookup& associatedProgram)
 {
-    const wxString program = associatedProgram ? associatedProgram(".txt") : wxString();
-    return program.empty() ? wxString("xdg-open") : program;
+    const AssociatedProgram program = associatedProgram ? associatedProgram(".txt") : AssociatedProgram();
+    if (program.path.empty())
+        return "xdg-open";
+    return program.needsTerminal ? wxString() : program.path;
 }
 
 wxString DefaultViewerCommand()
 {
-    return DefaultViewerCommand(&GetAssociatedExecutable);
+    return DefaultViewerCommand(&GetAssociatedProgram);
 }
 
 wxString BinaryEditorCommand(const wxString& stored, const ProgramLookup& findOnPath)
 {
-    // The program word decides: the arguments of the command made here hold "/" themselves.
+    // The program word decides: the arguments of a command hold "/" themselves.
     wxString first = stored;
     first.Trim(false);
     if (first.StartsWith("\""))
@@ -38,10 +56,12 @@ wxString BinaryEditorCommand(const wxString& stored, const ProgramLookup& findOn
         first = first.BeforeFirst(' ');
     if (first.find('/') != wxString::npos)
         return stored;
-    wxString program = findOnPath ? findOnPath(kHexEditorName) : wxString();
-    if (program.empty())
-        program = kHexEditorName;
-    return Quoted(program) + " " + Quoted("%path%") + " /s%start% /l%length%";
+    for (const auto& editor : kHexEditors) {
+        const wxString program = findOnPath ? findOnPath(editor.name) : wxString();
+        if (!program.empty())
+            return Quoted(program) + " " + editor.arguments;
+    }
+    return wxString();
 }
 
 wxString BinaryEditorCommand(const wxString& stored)
@@ -49,20 +69,27 @@ wxString BinaryEditorCommand(const wxString& stored)
     return BinaryEditorCommand(stored, &FindProgramOnPath);
 }
 
-wxString PdfViewerCommand(const wxString& stored, const wxString& associated)
+wxString PdfViewerCommand(const wxString& stored, const AssociatedProgram& associated)
 {
-    if (associated.empty())
+    // A terminal program started alone shows nothing; the stored value (or, when that is empty, the
+    // desktop's own way of opening the file) does better.
+    if (associated.path.empty() || associated.needsTerminal)
         return stored;
-    wxString command = Quoted(associated);
-    if (associated.find("Acro") != wxString::npos)
+    wxString command = Quoted(associated.path);
+    if (associated.path.find("Acro") != wxString::npos)
         command += " /A " + Quoted("page=%page%");
     return command + " " + Quoted("%path%");
 }
 
 wxString DefaultFavoritesFolder()
 {
-    wxString home = wxGetHomeDir();
+    wxString home = HomeFolder();
     if (!home.EndsWith("/"))
         home += "/";
     return home + "Quillmark/Favorites";
+}
+
+wxString FirstStartFolder()
+{
+    return HomeFolder();
 }

@@ -9,6 +9,9 @@
 
 #include <glib.h>
 
+#include <cstring>
+
+#include "app/UpdateCheckWait.h"
 #include "platform/Associations.h"
 #include "platform/ProgramDir.h"
 #include "updater/UpdateCheck.h"
@@ -54,6 +57,17 @@ bool IsNoAnswer(int result)
     return result == kUpdateOffline || result == kUpdateUrlNotOpened || result == kUpdateVersionFileEmpty;
 }
 
+// What a mailto field may hold as it is: the unreserved characters and the delimiters that mean
+// nothing inside a field. Everything else, "%", "?", "&", "=", "#", "/" and the blank among them, is
+// escaped.
+bool IsMailtoChar(unsigned char c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    static const char kKept[] = "-._~!$'()*+,;:@";
+    return c != 0 && std::strchr(kKept, c) != nullptr;
+}
+
 void AppendEscaped(std::string& out, unsigned char byte)
 {
     static const char kHex[] = "0123456789ABCDEF";
@@ -77,6 +91,9 @@ UpdateCheckHooks DefaultUpdateCheckHooks()
         return wxMessageBox(text, caption, style);
     };
     hooks.openUrl = [](const wxString& url) { return OpenUrl(url); };
+    hooks.wait = [](const std::function<void(const std::atomic<bool>&)>& work) {
+        return WaitForUpdateCheck(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, work);
+    };
     return hooks;
 }
 
@@ -93,20 +110,33 @@ void RunUpdateCheck(const UpdateCheckHooks& hooks)
     const CheckForUpdateFunction check = LoadUpdateLibrary(hooks, library);
     if (!check)
         return;
+    const auto cancellable = reinterpret_cast<CheckForUpdateCancellableFunction>(
+        library.RawGetSymbol(kCheckForUpdateCancellableExport));
 
-    const wxString program = hooks.programPath ? hooks.programPath() : wxString();
+    // Everything the worker reads is made here, on the GUI thread, before it starts.
+    const std::wstring program = hooks.programPath ? hooks.programPath().ToStdWstring() : std::wstring();
     // An empty path lets the library look at the running program itself.
-    const wchar_t* programArgument = program.empty() ? nullptr : program.wc_str();
-    int installed[4] = {};
-    int available[4] = {};
+    const wchar_t* programArgument = program.empty() ? nullptr : program.c_str();
     // With an empty prefix the library still answers (it cannot open the address), and the user
     // learns that the check failed rather than nothing at all.
-    const wxString primary = ReadSetting(kUpdateUrlKey);
-    int result = check(primary.wc_str(), programArgument, installed, available, false);
-    if (IsNoAnswer(result)) {
-        const wxString fallback = ReadSetting(kUpdateUrlFallbackKey);
-        result = check(fallback.wc_str(), programArgument, installed, available, false);
-    }
+    const std::wstring primary = ReadSetting(kUpdateUrlKey).ToStdWstring();
+    const std::wstring fallback = ReadSetting(kUpdateUrlFallbackKey).ToStdWstring();
+    int installed[4] = {};
+    int available[4] = {};
+    int result = kUpdateCancelled;
+    const auto work = [&](const std::atomic<bool>& cancel) {
+        const auto ask = [&](const std::wstring& prefix) {
+            return cancellable
+                       ? cancellable(prefix.c_str(), programArgument, installed, available, false, &cancel)
+                       : check(prefix.c_str(), programArgument, installed, available, false);
+        };
+        result = ask(primary);
+        if (IsNoAnswer(result) && !cancel)
+            result = ask(fallback);
+    };
+    const bool finished = hooks.wait ? hooks.wait(work) : (work(std::atomic<bool>(false)), true);
+    if (!finished || result == kUpdateCancelled)
+        return;
 
     const wxString appName = ApplicationName();
     if (result == kUpdateAvailable) {
@@ -154,50 +184,20 @@ wxString MakeUpdateMailBody(const wxString& appName, const int installed[4], con
 
 std::string EscapeUpdateMailBody(const wxString& body)
 {
-    // One pass gives what the replacements one after the other give: none of them produces a
-    // character a later one would replace, and CR LF is taken before a lone LF.
     const std::string text = body.utf8_string();
     std::string out;
-    out.reserve(text.size() * 2);
+    out.reserve(text.size() * 3);
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        switch (c) {
-        case '%':
-            out += "%25";
-            break;
-        case '\r':
-            if (i + 1 < text.size() && text[i + 1] == '\n') {
-                out += "%0a";
+        if (c == '\r' || c == '\n') {
+            // A mail's lines end in CR LF, whichever end the text had.
+            out += "%0D%0A";
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
-            } else {
-                AppendEscaped(out, c);
-            }
-            break;
-        case '\n':
-            out += "%0a";
-            break;
-        case '?':
-            out += "%3f";
-            break;
-        case '<':
-            out += "%3c";
-            break;
-        case '=':
-            out += "%3d";
-            break;
-        case '>':
-            out += "%3e";
-            break;
-        case '&':
-            out += "%26";
-            break;
-        default:
-            // Raw bytes outside printable ASCII do not belong in an address, and "#" would end
-            // the mail's fields there (a name holding it would lose the rest of the mail).
-            if (c < 0x20 || c >= 0x7F || c == '#')
-                AppendEscaped(out, c);
-            else
-                out += char(c);
+        } else if (IsMailtoChar(c)) {
+            out += char(c);
+        } else {
+            AppendEscaped(out, c);
         }
     }
     return out;
@@ -205,6 +205,7 @@ std::string EscapeUpdateMailBody(const wxString& body)
 
 wxString MakeUpdateMailLink(const wxString& address, const std::string& escapedBody, const wxString& appName)
 {
-    return "mailto:" + address + "?&body=" + wxString::FromAscii(escapedBody.c_str()) +
-           "&subject=" + appName + "%20Updates";
+    return wxString::FromAscii(("mailto:" + EscapeUpdateMailBody(address) + "?body=" + escapedBody +
+                                "&subject=" + EscapeUpdateMailBody(appName + " Updates"))
+                                   .c_str());
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The program's side of the update check: it loads libNovaprobe64.so from its own folder only when
 // asked, lets it compare the installed version with the one on the update servers, and, when a
-// newer one exists, offers a prepared mail to the update desk. Everything runs on the GUI thread.
+// newer one exists, offers a prepared mail to the update desk. The servers are asked on a worker
+// thread behind a progress window with Cancel; everything else runs on the GUI thread.
 #include <wx/string.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -20,10 +22,14 @@ struct UpdateCheckHooks {
     std::function<int(const wxString& text, const wxString& caption, long style)> messageBox;
     // Opens an address with the desktop's program for it.
     std::function<bool(const wxString& url)> openUrl;
+    // Runs the servers' questions (work, which watches the flag it is given) while the user may
+    // cancel; false when the user did.
+    std::function<bool(const std::function<void(const std::atomic<bool>& cancel)>& work)> wait;
 };
 
 // The program's own: the library beside the program, /proc/self/exe, the account's full name,
-// the toolkit's message boxes and the desktop's mail program.
+// the toolkit's message boxes, the desktop's mail program, and a progress window over the top
+// window for the wait.
 UpdateCheckHooks DefaultUpdateCheckHooks();
 
 // Settings (in the root of the configuration); all empty by default.
@@ -35,7 +41,9 @@ constexpr char kUpdateMailAddressKey[] = "/Update Mail Address";
 bool IsUpdateCheckAvailable(const UpdateCheckHooks& hooks = DefaultUpdateCheckHooks());
 
 // The "Check for updates" command: asks the primary server, then the fallback when the first gave
-// no answer, and tells the user the outcome. A missing library or export shows nothing.
+// no answer, and tells the user the outcome. A missing library or export shows nothing, and so does
+// a check the user cancelled: the transfer under way is abandoned and the fallback is not asked.
+// (A library without the cancellable export cannot be stopped: Cancel then waits for its answer.)
 void RunUpdateCheck(const UpdateCheckHooks& hooks = DefaultUpdateCheckHooks());
 
 // Asks whether to request the new version, and opens the prepared mail when the user agrees; true
@@ -51,9 +59,11 @@ wxString FormatUpdateVersion(const int version[4]);
 wxString MakeUpdateMailBody(const wxString& appName, const int installed[4], const int available[4],
                             const wxString& owner);
 
-// The body made fit for a mailto address: "%", line ends, "?", "<", "=", ">" and "&" escaped in
-// that order, then every byte of its UTF-8 outside printable ASCII, and "#", as "%XX".
+// A text made fit for a mailto address (RFC 6068): every line end (CR LF, LF or a lone CR) becomes
+// "%0D%0A", and every byte of its UTF-8 but the letters, digits and "-._~!$'()*+,;:@" becomes
+// "%XX", the blank included: a strict mail program ends a field at the first raw blank.
 std::string EscapeUpdateMailBody(const wxString& body);
 
-// "mailto:ADDRESS?&body=BODY&subject=APP%20Updates".
+// "mailto:ADDRESS?body=BODY&subject=APP%20Updates", the address and the subject escaped as the body
+// is (an "@" and the "," between addresses stay).
 wxString MakeUpdateMailLink(const wxString& address, const std::string& escapedBody, const wxString& appName);

@@ -1,6 +1,6 @@
 #include "dialogs/Add2FavsDlg.h"
 
-#include "app/FavoritesMenu.h"
+#include "run/Favorites.h"
 
 #include <wx/app.h>
 #include <wx/button.h>

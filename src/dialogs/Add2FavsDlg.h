@@ -2,7 +2,7 @@
 // asks before an existing favorite of that name would be overwritten.
 #pragma once
 
-#include "app/DialogEx.h"
+#include "widgets/DialogEx.h"
 
 #include <wx/intl.h>
 

@@ -3,7 +3,7 @@
 // modally and reads which button ended it; turning that into "every later file" is the caller's.
 #pragma once
 
-#include "app/DialogEx.h"
+#include "widgets/DialogEx.h"
 
 #include <wx/intl.h>
 

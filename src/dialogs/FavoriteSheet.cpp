@@ -1,11 +1,11 @@
 #include "dialogs/FavoriteSheet.h"
 
-#include "app/FavoriteEdit.h"
-#include "app/JxFrame.h"
-#include "app/VmCheckList.h"
 #include "art/Art.h"
 #include "dialogs/IncludeExcludeDlg.h"
 #include "options/FilterPage.h"
+#include "run/FavoriteEdit.h"
+#include "run/PathText.h"
+#include "widgets/VmCheckList.h"
 
 #include <algorithm>
 
@@ -61,7 +61,6 @@ wxBEGIN_EVENT_TABLE(FavoriteSheet, wxPropertySheetDialogEx)
     EVT_INIT_DIALOG(FavoriteSheet::OnInitDialog)
     EVT_BUTTON(FavoriteSheet::ID_BROWSE_MASK, FavoriteSheet::OnIncludeExclude)
     EVT_BUTTON(FavoriteSheet::ID_BROWSE_PATH, FavoriteSheet::OnBrowsePath)
-    EVT_BUTTON(wxID_RESET, FavoriteSheet::OnResetFilter)
 wxEND_EVENT_TABLE()
 
 FavoriteSheet::FavoriteSheet(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
@@ -246,12 +245,6 @@ void FavoriteSheet::ApplyChosenFolder(const wxString& chosen)
 {
     m_pathText = ReplaceLastPath(m_pathField->GetValue(), chosen);
     m_pathField->SetValue(m_pathText);
-}
-
-void FavoriteSheet::OnResetFilter(wxCommandEvent&)
-{
-    // Only the Filter page: what the user typed on the other pages stays as it is.
-    m_filterPage->Reset();
 }
 
 bool EditFavoriteFile(wxWindow* parent, const wxString& path)

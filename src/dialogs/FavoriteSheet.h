@@ -3,10 +3,10 @@
 // opener puts a favorite in, shows the sheet and, after OK, takes the favorite back out.
 #pragma once
 
-#include "app/PropertySheetDialogEx.h"
 #include "dialogs/PairListEditor.h"
 #include "run/FileListInfo.h"
 #include "run/StringPair.h"
+#include "widgets/PropertySheetDialogEx.h"
 
 #include <wx/intl.h>
 
@@ -88,7 +88,6 @@ private:
     void OnInitDialog(wxInitDialogEvent& event);
     void OnIncludeExclude(wxCommandEvent& event);
     void OnBrowsePath(wxCommandEvent& event);
-    void OnResetFilter(wxCommandEvent& event);
 
     PairListEditor m_editor;
     // The choice's entry as shown when the sheet opened, and as the user leaves it.

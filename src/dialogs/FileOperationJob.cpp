@@ -1,11 +1,11 @@
 #include "dialogs/FileOperationJob.h"
 
-#include "app/ProgressDialogEx.h"
 #include "dialogs/AllPromptDlg.h"
 #include "dialogs/FileOperationsPreview.h"
 #include "platform/CreateParentDirectories.h"
 #include "platform/FileInfo.h"
 #include "platform/FileOperation.h"
+#include "widgets/ProgressDialogEx.h"
 
 #include <wx/app.h>
 #include <wx/intl.h>

@@ -1,10 +1,11 @@
 #include "dialogs/FileOperations.h"
 
-#include "app/VmListView.h"
-#include "app/WindowUtils.h"
 #include "art/Art.h"
 #include "dialogs/FileOperationJob.h"
 #include "dialogs/FileOperationTarget.h"
+#include "widgets/Accessible.h"
+#include "widgets/VmListView.h"
+#include "widgets/WindowUtils.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -86,9 +87,10 @@ void FileOperations::CreateControls()
         auto* radio = new wxRadioButton(this, id, wxString(), wxDefaultPosition, wxDefaultSize, style,
                                         wxDefaultValidator, "radioButton");
         radios->Add(radio, 0, wxALIGN_CENTER_VERTICAL | wxALL, five);
-        radios->Add(
-            new wxStaticText(this, wxID_STATIC, label, wxDefaultPosition, wxDefaultSize, 0, "staticText"), 0,
-            wxALIGN_CENTER_VERTICAL | wxRIGHT | wxTOP | wxBOTTOM, three);
+        auto* text =
+            new wxStaticText(this, wxID_STATIC, label, wxDefaultPosition, wxDefaultSize, 0, "staticText");
+        radios->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | wxTOP | wxBOTTOM, three);
+        NameAfterLabel(radio, text);
         return radio;
     };
     m_copyButton = addRadio(kCopyId, _("Copy to:"), wxRB_GROUP);

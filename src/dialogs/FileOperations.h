@@ -2,7 +2,7 @@
 // selected), the operation, a target folder and whether the folders below the search folders are kept.
 #pragma once
 
-#include "app/DialogEx.h"
+#include "widgets/DialogEx.h"
 
 #include <wx/arrstr.h>
 

@@ -1,8 +1,9 @@
 #include "dialogs/FileOperationsPreview.h"
 
-#include "app/VmListView.h"
 #include "dialogs/CommonPathPrefix.h"
 #include "dialogs/EndModalHandlers.h"
+#include "widgets/VmListView.h"
+#include "widgets/WindowGeometry.h"
 
 #include <wx/button.h>
 #include <wx/intl.h>
@@ -12,6 +13,7 @@
 #include <wx/valgen.h>
 
 #include <algorithm>
+#include <vector>
 
 wxIMPLEMENT_DYNAMIC_CLASS(FileOperationsPreview, wxDialogEx);
 
@@ -110,5 +112,39 @@ void FileOperationsPreview::OnInitDialog(wxInitDialogEvent&)
             m_list->SetItem(row, 1, m_errorList[i]);
         }
     }
+    FitColumns();
     Layout();
+}
+
+void FileOperationsPreview::FitColumns()
+{
+    const int columns = m_list->GetColumnCount();
+    // A column is never narrower than its widest text, its header included: no error text and no
+    // folder in a header is cut off.
+    std::vector<int> widths;
+    int total = 0;
+    for (int column = 0; column < columns; ++column) {
+        const int given = m_list->GetColumnWidth(column);
+        m_list->SetColumnWidth(column, wxLIST_AUTOSIZE);
+        int width = std::max(given, m_list->GetColumnWidth(column));
+        m_list->SetColumnWidth(column, wxLIST_AUTOSIZE_USEHEADER);
+        width = std::max(width, m_list->GetColumnWidth(column));
+        widths.push_back(width);
+        total += width;
+    }
+    // The dialog grows to show the columns whole, as far as the work area lets it; beyond that the
+    // list scrolls sideways.
+    const int room =
+        m_list->GetClientSize().GetWidth() - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_list);
+    if (total > room) {
+        const wxRect area = GetWorkAreaOf(this);
+        const wxRect before = GetRect();
+        wxRect rect = before;
+        rect.width = std::min(before.width + total - room, area.width);
+        rect.x -= (rect.width - before.width) / 2;
+        SetSize(FitRectInside(rect, area));
+        Layout();
+    }
+    for (int column = 0; column < columns; ++column)
+        m_list->SetColumnWidth(column, widths[size_t(column)]);
 }

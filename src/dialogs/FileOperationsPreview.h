@@ -2,7 +2,7 @@
 // source, beside its target or its result line, each column headed by the folder all its paths share.
 #pragma once
 
-#include "app/DialogEx.h"
+#include "widgets/DialogEx.h"
 
 #include <wx/arrstr.h>
 
@@ -42,6 +42,8 @@ public:
 private:
     void CreateControls();
     void OnInitDialog(wxInitDialogEvent& event);
+    // Columns as wide as their texts, the dialog widened to show them inside the work area.
+    void FitColumns();
 
     wxStaticText* m_messageText = nullptr;
     CVmListView* m_list = nullptr;

@@ -1,10 +1,9 @@
 #include "dialogs/IncludeExcludeDlg.h"
 
-#include "art/Art.h"
 #include "dialogs/IncludeExcludeMaskDlg.h"
 #include "dialogs/MaskText.h"
+#include "widgets/Accessible.h"
 
-#include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
@@ -50,36 +49,13 @@ void IncludeExcludeDlg::CreateControls()
                             ConvertDialogToPixels(wxSize(200, 100)), wxLC_REPORT | wxLC_SINGLE_SEL,
                             wxDefaultValidator, "listCtrl");
     m_list->InsertColumn(0, _("Include/Exclude Masks"), wxLIST_FORMAT_LEFT, 400);
+    FollowCurrentItem(m_list);
     top->Add(m_list, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 5);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     top->Add(row, 0);
-    const struct {
-        wxBitmapButton** member; // null for Add, which is never disabled
-        wxWindowID id;
-        const char* image;
-        wxString label;
-        int sides;
-    } buttons[] = {
-        {nullptr, wxID_ADD, "art/append.xpm", _("Add"), wxLEFT | wxRIGHT | wxTOP | wxBOTTOM},
-        {&m_insert, wxID_INDENT, "art/insert.xpm", _("Insert"), wxRIGHT | wxTOP | wxBOTTOM},
-        {&m_edit, wxID_PROPERTIES, "art/edit.xpm", _("Edit"), wxRIGHT | wxTOP | wxBOTTOM},
-        {&m_remove, wxID_REMOVE, "art/remove.xpm", _("Remove"), wxRIGHT | wxTOP | wxBOTTOM},
-        {&m_removeAll, ID_REMOVE_ALL, "art/delete.xpm", _("Remove All"), wxRIGHT | wxTOP | wxBOTTOM},
-        {&m_makeFirst, wxID_HOME, "art/home.xpm", _("Make First"), wxLEFT | wxRIGHT | wxTOP | wxBOTTOM},
-        {&m_moveUp, wxID_UP, "art/prev.xpm", _("Move Up"), wxRIGHT | wxTOP | wxBOTTOM},
-        {&m_moveDown, wxID_DOWN, "art/next.xpm", _("Move Down"), wxRIGHT | wxTOP | wxBOTTOM},
-        {&m_makeLast, wxID_STOP, "art/end.xpm", _("Make Last"), wxRIGHT | wxTOP | wxBOTTOM},
-    };
-    for (const auto& entry : buttons) {
-        auto* button = new wxBitmapButton(this, entry.id, GetArtBundle(entry.image), wxDefaultPosition,
-                                          wxDefaultSize, wxBU_AUTODRAW, wxDefaultValidator, "button");
-        button->SetHelpText(entry.label);
-        button->SetToolTip(entry.label);
-        row->Add(button, 0, wxALIGN_CENTER_VERTICAL | entry.sides, 5);
-        if (entry.member)
-            *entry.member = button;
-    }
+    // Every button of this list carries its name as context help, the moves too.
+    m_buttons.Create(this, row, 5, ListButtonRow::kCount);
 
     auto* standard = new wxStdDialogButtonSizer;
     standard->AddButton(new wxButton(this, wxID_OK, _("&OK")));
@@ -127,15 +103,7 @@ void IncludeExcludeDlg::UpdateButtons(long row)
 {
     if (row == -1)
         row = GetSelectedRow();
-    const MaskListButtons states = MaskListButtonStates(m_list->GetItemCount(), row);
-    m_insert->Enable(states.insert);
-    m_edit->Enable(states.edit);
-    m_remove->Enable(states.remove);
-    m_removeAll->Enable(states.removeAll);
-    m_makeFirst->Enable(states.makeFirst);
-    m_moveUp->Enable(states.moveUp);
-    m_moveDown->Enable(states.moveDown);
-    m_makeLast->Enable(states.makeLast);
+    m_buttons.Enable(ListButtonsFor(int(row), m_list->GetItemCount()));
 }
 
 bool IncludeExcludeDlg::EditMask(wxString& mask)

@@ -3,11 +3,11 @@
 // mask selected.
 #pragma once
 
-#include "app/DialogEx.h"
+#include "dialogs/ListButtonRow.h"
+#include "widgets/DialogEx.h"
 
 #include <wx/intl.h>
 
-class wxBitmapButton;
 class wxListCtrl;
 class wxMouseEvent;
 
@@ -17,7 +17,7 @@ constexpr int ID_INCLUDE_EXCLUDE_LIST = 10004;
 class IncludeExcludeDlg : public wxDialogEx {
 public:
     // The list editors' Remove All; the other eight buttons use the toolkit's own identifiers.
-    enum { ID_REMOVE_ALL = 10119 };
+    static constexpr int ID_REMOVE_ALL = ::ID_REMOVE_ALL;
 
     IncludeExcludeDlg() = default;
     IncludeExcludeDlg(wxWindow* parent, wxWindowID id = ID_INCLUDE_EXCLUDE_DLG,
@@ -29,14 +29,6 @@ public:
     wxString m_maskText;
 
     wxListCtrl* m_list = nullptr;
-    wxBitmapButton* m_insert = nullptr;
-    wxBitmapButton* m_edit = nullptr;
-    wxBitmapButton* m_remove = nullptr;
-    wxBitmapButton* m_removeAll = nullptr;
-    wxBitmapButton* m_makeFirst = nullptr;
-    wxBitmapButton* m_moveUp = nullptr;
-    wxBitmapButton* m_moveDown = nullptr;
-    wxBitmapButton* m_makeLast = nullptr;
 
     // The rows from first to last.
     wxArrayString GetRows() const;
@@ -66,6 +58,8 @@ private:
     // Moves the row by inserting its text at `to` (an index in the list before the deletion) and
     // deleting it from its old place; returns where it ends up.
     long MoveRow(long from, long to);
+
+    ListButtonRow m_buttons;
 
     wxDECLARE_DYNAMIC_CLASS(IncludeExcludeDlg);
     wxDECLARE_EVENT_TABLE();

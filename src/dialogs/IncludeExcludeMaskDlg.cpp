@@ -1,6 +1,7 @@
 #include "dialogs/IncludeExcludeMaskDlg.h"
 
 #include "dialogs/MaskText.h"
+#include "widgets/Accessible.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -50,13 +51,15 @@ void IncludeExcludeMaskDlg::CreateControls()
                                   wxRB_GROUP);
     m_include->SetValue(true);
     typeSizer->Add(m_include, 0, wxALIGN_CENTER_VERTICAL | wxALL, b5);
-    typeSizer->Add(new wxStaticText(typeBox, wxID_STATIC, _("Include")), 0,
-                   wxALIGN_CENTER_VERTICAL | wxRIGHT | wxTOP | wxBOTTOM, b3);
+    auto* includeLabel = new wxStaticText(typeBox, wxID_STATIC, _("Include"));
+    typeSizer->Add(includeLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | wxTOP | wxBOTTOM, b3);
+    NameAfterLabel(m_include, includeLabel);
     m_exclude = new wxRadioButton(typeBox, ID_FILE_MASK_EXCLUDE, wxString());
     m_exclude->SetValue(false);
     typeSizer->Add(m_exclude, 0, wxALIGN_CENTER_VERTICAL | wxALL, b5);
-    typeSizer->Add(new wxStaticText(typeBox, wxID_STATIC, _("Exclude")), 0,
-                   wxALIGN_CENTER_VERTICAL | wxRIGHT | wxTOP | wxBOTTOM, b3);
+    auto* excludeLabel = new wxStaticText(typeBox, wxID_STATIC, _("Exclude"));
+    typeSizer->Add(excludeLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | wxTOP | wxBOTTOM, b3);
+    NameAfterLabel(m_exclude, excludeLabel);
 
     top->Add(new wxStaticText(this, wxID_STATIC, _("&Files Matching")), 0, wxLEFT | wxRIGHT | wxTOP, b5);
     m_filesCtrl = new wxTextCtrl(this, ID_FILE_MASK_FILES, wxString(), wxDefaultPosition, wxDefaultSize, 0,
@@ -78,13 +81,15 @@ void IncludeExcludeMaskDlg::CreateControls()
                                      wxDefaultSize, wxRB_GROUP);
     m_allFolders->SetValue(true);
     choiceGrid->Add(m_allFolders, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, b5);
-    choiceGrid->Add(new wxStaticText(folderBox, wxID_STATIC, _("All")), 0,
-                    wxALIGN_CENTER_VERTICAL | wxRIGHT | wxBOTTOM, b3);
+    auto* allLabel = new wxStaticText(folderBox, wxID_STATIC, _("All"));
+    choiceGrid->Add(allLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | wxBOTTOM, b3);
+    NameAfterLabel(m_allFolders, allLabel);
     m_useMatch = new wxRadioButton(folderBox, ID_FILE_MASK_USE_MATCH, wxString());
     m_useMatch->SetValue(false);
     choiceGrid->Add(m_useMatch, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT | wxBOTTOM, b5);
-    choiceGrid->Add(new wxStaticText(folderBox, wxID_STATIC, _("Use match")), 0,
-                    wxALIGN_CENTER_VERTICAL | wxRIGHT | wxBOTTOM, b3);
+    auto* matchLabel = new wxStaticText(folderBox, wxID_STATIC, _("Use match"));
+    choiceGrid->Add(matchLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | wxBOTTOM, b3);
+    NameAfterLabel(m_useMatch, matchLabel);
 
     auto* switches = new wxBoxSizer(wxVERTICAL);
     folderSizer->Add(switches, 0, wxALIGN_CENTER_HORIZONTAL | wxLEFT, b5);

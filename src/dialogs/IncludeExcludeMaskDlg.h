@@ -2,7 +2,7 @@
 // with its two switches. Opening takes the mask apart into the controls; OK composes it again.
 #pragma once
 
-#include "app/DialogEx.h"
+#include "widgets/DialogEx.h"
 
 #include <wx/intl.h>
 

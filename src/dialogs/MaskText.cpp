@@ -21,15 +21,10 @@ wxString WithFolderSeparators(wxString text)
 
 wxArrayString SplitMaskList(const wxString& maskText)
 {
-    wxArrayString rows;
-    size_t start = 0;
-    while (start < maskText.length()) {
-        size_t end = maskText.find(ListSeparator, start);
-        if (end == wxString::npos)
-            end = maskText.length();
-        rows.Add(maskText.substr(start, end - start));
-        start = end + 1;
-    }
+    // The parser's own pieces, so a quoted name with a ";" in it stays one row.
+    wxArrayString rows = SplitMaskPieces(maskText);
+    if (rows.Last().empty())
+        rows.RemoveAt(rows.size() - 1);
     return rows;
 }
 
@@ -49,11 +44,18 @@ wxString JoinMaskList(const wxArrayString& rows)
 MaskParts SplitMask(const wxString& mask)
 {
     MaskParts parts;
-    wxString rest = WithFolderSeparators(mask);
+    wxString rest = mask;
     if (!rest.empty() && rest[0] == ExclusionMark) {
         parts.exclude = true;
         rest.erase(0, 1);
     }
+    // A quoted name is a file name as it stands: a "\" or "/" in it is no folder separator.
+    wxString name;
+    if (ReadQuotedMaskName(rest, name)) {
+        parts.fileText = rest;
+        return parts;
+    }
+    rest = WithFolderSeparators(rest);
     const size_t lastSep = rest.rfind(MaskFolderSeparator);
     if (lastSep == wxString::npos) {
         parts.fileText = rest;
@@ -77,7 +79,9 @@ MaskParts SplitMask(const wxString& mask)
 
 wxString ComposeMask(const MaskParts& parts, bool useFolder)
 {
-    const wxString fileText = WithFolderSeparators(parts.fileText);
+    wxString name;
+    const wxString fileText =
+        ReadQuotedMaskName(parts.fileText, name) ? parts.fileText : WithFolderSeparators(parts.fileText);
     const wxString folder = WithFolderSeparators(parts.folderText);
     wxString mask;
     if (useFolder && !folder.empty()) {
@@ -97,22 +101,4 @@ wxString ComposeMask(const MaskParts& parts, bool useFolder)
     if (!mask.empty() && parts.exclude)
         mask.insert(0, 1, ExclusionMark);
     return mask;
-}
-
-bool MaskListButtons::operator==(const MaskListButtons& other) const
-{
-    return insert == other.insert && edit == other.edit && remove == other.remove &&
-           removeAll == other.removeAll && makeFirst == other.makeFirst && moveUp == other.moveUp &&
-           moveDown == other.moveDown && makeLast == other.makeLast;
-}
-
-MaskListButtons MaskListButtonStates(long count, long selected)
-{
-    const bool hasSelection = selected >= 0 && selected < count;
-    MaskListButtons buttons;
-    buttons.insert = buttons.edit = buttons.remove = hasSelection;
-    buttons.removeAll = count > 0;
-    buttons.makeFirst = buttons.moveUp = hasSelection && selected > 0;
-    buttons.moveDown = buttons.makeLast = hasSelection && selected + 1 < count;
-    return buttons;
 }

@@ -4,6 +4,8 @@
 // with "/", and a "\" the user typed counts as "/".
 #pragma once
 
+#include "dialogs/ListButtonRow.h"
+
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
@@ -29,16 +31,9 @@ MaskParts SplitMask(const wxString& mask);
 wxString ComposeMask(const MaskParts& parts, bool useFolder);
 
 // Which of the list editor's buttons apply, given the number of rows and the selected row (-1 or
-// an index past the end for none). Add always applies.
-struct MaskListButtons {
-    bool insert = false;
-    bool edit = false;
-    bool remove = false;
-    bool removeAll = false;
-    bool makeFirst = false;
-    bool moveUp = false;
-    bool moveDown = false;
-    bool makeLast = false;
-    bool operator==(const MaskListButtons& other) const;
-};
-MaskListButtons MaskListButtonStates(long count, long selected);
+// an index past the end for none): the rule every list with the button row follows.
+using MaskListButtons = ListButtonStates;
+inline MaskListButtons MaskListButtonStates(long count, long selected)
+{
+    return ListButtonsFor(int(selected), int(count));
+}

@@ -1,9 +1,10 @@
 #include "dialogs/MultipleLines.h"
 
-#include "app/BlockText.h"
 #include "art/Art.h"
 #include "dialogs/ViewContextDlg.h"
+#include "run/BlockText.h"
 #include "run/StringPair.h"
+#include "widgets/Accessible.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -79,6 +80,7 @@ void MultipleLines::CreateControls()
     auto* paste = new wxBitmapButton(this, ID_MULTIPLE_LINES_PASTE, GetArtBundle("../wx/art/paste.xpm"),
                                      wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW);
     paste->SetToolTip(_("Paste Text"));
+    NameAfterToolTip(paste);
     head->Add(paste, 0, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     m_textCtrl = new wxTextCtrl(

@@ -3,7 +3,7 @@
 // operation; in replace mode it is titled "Replace Block" and leaves the operation alone.
 #pragma once
 
-#include "app/DialogEx.h"
+#include "widgets/DialogEx.h"
 
 #include <cstdint>
 

@@ -1,9 +1,10 @@
 #include "dialogs/OrgFavsDlg.h"
 
-#include "app/FavoritesMenu.h"
-#include "app/JxFrame.h"
-#include "app/WindowUtils.h"
+#include "dialogs/FavoriteEditor.h"
 #include "platform/FileInfo.h"
+#include "run/Favorites.h"
+#include "widgets/Accessible.h"
+#include "widgets/WindowUtils.h"
 
 #include <cerrno>
 #include <cstring>
@@ -72,6 +73,7 @@ void OrgFavsDlg::CreateControls()
                             wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_EDIT_LABELS | wxLC_HRULES | wxLC_VRULES,
                             wxDefaultValidator, "listCtrl");
     m_list->InsertColumn(0, _("Favorites"), wxLIST_FORMAT_LEFT, wxLIST_AUTOSIZE);
+    FollowCurrentItem(m_list);
     top->Add(m_list, 1, wxEXPAND | wxALL, 5);
 
     auto* grid = new wxFlexGridSizer(2, 3, 0, 0);
@@ -176,7 +178,7 @@ void OrgFavsDlg::EditSelected()
         m_editor(path);
         return;
     }
-    if (auto* frame = dynamic_cast<jxFrame*>(GetParent()))
+    if (auto* frame = dynamic_cast<IFavoriteEditor*>(GetParent()))
         frame->EditFavorite(path);
 }
 

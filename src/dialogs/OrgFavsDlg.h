@@ -2,7 +2,7 @@
 // or edit its job. Renames and deletions act on the files at once; each row stands for its own file.
 #pragma once
 
-#include "app/DialogEx.h"
+#include "widgets/DialogEx.h"
 
 #include <wx/intl.h>
 

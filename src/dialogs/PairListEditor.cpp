@@ -1,54 +1,9 @@
 #include "dialogs/PairListEditor.h"
 
-#include "app/VmCheckList.h"
-#include "art/Art.h"
 #include "dialogs/StringPairsDlg.h"
+#include "widgets/VmCheckList.h"
 
-#include <wx/bmpbuttn.h>
-#include <wx/intl.h>
 #include <wx/sizer.h>
-
-namespace {
-
-struct ButtonInfo {
-    int id;
-    const char* image;
-    const char* name;
-};
-
-// Left to right. The first five are the list's own operations, the last four the moves.
-const ButtonInfo kButtons[] = {
-    {wxID_ADD, "../wx/art/append.xpm", wxTRANSLATE("Add")},
-    {wxID_INDENT, "../wx/art/insert.xpm", wxTRANSLATE("Insert")},
-    {wxID_PROPERTIES, "../wx/art/edit.xpm", wxTRANSLATE("Edit")},
-    {wxID_REMOVE, "../wx/art/remove.xpm", wxTRANSLATE("Remove")},
-    {ID_REMOVE_ALL, "../wx/art/delete.xpm", wxTRANSLATE("Remove All")},
-    {wxID_HOME, "../wx/art/home.xpm", wxTRANSLATE("Make First")},
-    {wxID_UP, "../wx/art/prev.xpm", wxTRANSLATE("Move Up")},
-    {wxID_DOWN, "../wx/art/next.xpm", wxTRANSLATE("Move Down")},
-    {wxID_STOP, "../wx/art/end.xpm", wxTRANSLATE("Make Last")},
-};
-constexpr int kFirstMove = 5;
-constexpr int kHelpButtons = 5;
-
-} // namespace
-
-bool ListButtonStates::operator==(const ListButtonStates& o) const
-{
-    return insert == o.insert && edit == o.edit && remove == o.remove && removeAll == o.removeAll &&
-           makeFirst == o.makeFirst && moveUp == o.moveUp && moveDown == o.moveDown && makeLast == o.makeLast;
-}
-
-ListButtonStates ListButtonsFor(int selection, int count)
-{
-    const bool selected = selection >= 0 && selection < count;
-    ListButtonStates states;
-    states.insert = states.edit = states.remove = selected;
-    states.removeAll = count > 0;
-    states.makeFirst = states.moveUp = selected && selection > 0;
-    states.moveDown = states.makeLast = selected && selection + 1 < count;
-    return states;
-}
 
 CStringPairArray CopyPairs(const CStringPairArray& pairs)
 {
@@ -58,6 +13,13 @@ CStringPairArray CopyPairs(const CStringPairArray& pairs)
         copies.push_back(std::make_unique<CStringPair>(*pair));
     return copies;
 }
+
+namespace {
+
+// Only the list's own operations carry context help; the moves explain themselves.
+constexpr int kHelpButtons = 5;
+
+} // namespace
 
 // ---- the model
 
@@ -171,19 +133,7 @@ void PairListEditor::Create(wxWindow* parent, VmCheckList* list, wxSizer* row, b
     m_list = list;
     m_listId = list->GetId();
     const int border = parent->ConvertDialogToPixels(wxSize(5, 0)).x;
-    for (int i = 0; i < int(WXSIZEOF(kButtons)); ++i) {
-        const ButtonInfo& info = kButtons[i];
-        auto* button = new wxBitmapButton(parent, info.id, GetArtBundle(info.image), wxDefaultPosition,
-                                          wxDefaultSize, wxBU_AUTODRAW, wxDefaultValidator, "button");
-        const wxString name = wxGetTranslation(info.name);
-        button->SetToolTip(name);
-        if (buttonHelp && i < kHelpButtons)
-            button->SetHelpText(name);
-        // A wider gap before Make First parts the row into the list's operations and the moves.
-        const int sides = wxRIGHT | wxTOP | wxBOTTOM | (i == 0 || i == kFirstMove ? wxLEFT : 0);
-        row->Add(button, 0, wxALIGN_CENTER_VERTICAL | sides, border);
-        m_buttons[i] = button;
-    }
+    m_buttons.Create(parent, row, border, buttonHelp ? kHelpButtons : 0);
     Bind(true);
 }
 
@@ -224,15 +174,6 @@ CStringPairArray PairListEditor::TakePairs()
     return m_model.TakePairs();
 }
 
-wxBitmapButton* PairListEditor::GetButton(int id) const
-{
-    for (size_t i = 0; i < WXSIZEOF(kButtons); ++i) {
-        if (kButtons[i].id == id)
-            return m_buttons[i];
-    }
-    return nullptr;
-}
-
 void PairListEditor::InsertRow(int index)
 {
     m_list->Insert(m_model.At(index).GetDescription(), unsigned(index));
@@ -263,14 +204,7 @@ void PairListEditor::UpdateListButtons(int index)
 {
     if (index == -1)
         index = m_list->GetSelection();
-    const ListButtonStates states = ListButtonsFor(index, m_model.GetCount());
-    const bool enable[] = {states.insert,    states.edit,   states.remove,   states.removeAll,
-                           states.makeFirst, states.moveUp, states.moveDown, states.makeLast};
-    // Add, the first, is never disabled.
-    for (size_t i = 0; i < WXSIZEOF(enable); ++i) {
-        if (m_buttons[i + 1])
-            m_buttons[i + 1]->Enable(enable[i]);
-    }
+    m_buttons.Enable(ListButtonsFor(index, m_model.GetCount()));
 }
 
 void PairListEditor::MovePair(int from, int to)

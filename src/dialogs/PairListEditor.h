@@ -7,6 +7,7 @@
 // (TakePairs), a removed pair is deleted at once, and whatever is still held dies with the model.
 #pragma once
 
+#include "dialogs/ListButtonRow.h"
 #include "run/StringPair.h"
 
 #include <memory>
@@ -16,27 +17,6 @@ class wxBitmapButton;
 class wxCommandEvent;
 class wxSizer;
 class wxWindow;
-
-constexpr int ID_REMOVE_ALL = 10119;
-
-// Which buttons of the row may be used. Add always may, so it has no entry.
-struct ListButtonStates {
-    bool insert = false;
-    bool edit = false;
-    bool remove = false;
-    bool removeAll = false;
-    bool makeFirst = false;
-    bool moveUp = false;
-    bool moveDown = false;
-    bool makeLast = false;
-
-    bool operator==(const ListButtonStates& other) const;
-    bool operator!=(const ListButtonStates& other) const { return !(*this == other); }
-};
-
-// The states for a list of `count` items whose row `selection` is selected (-1, or any index outside the
-// list, for none).
-ListButtonStates ListButtonsFor(int selection, int count);
 
 // Copies of the pairs, in order, with every field the user sees or the run keeps but without searchers.
 CStringPairArray CopyPairs(const CStringPairArray& pairs);
@@ -117,7 +97,7 @@ public:
     // Moves a pair with its row and check mark, and selects it.
     void MovePair(int from, int to);
 
-    wxBitmapButton* GetButton(int id) const;
+    wxBitmapButton* GetButton(int id) const { return m_buttons.GetButton(id); }
     VmCheckList* GetList() const { return m_list; }
 
     void OnAdd(wxCommandEvent& event);
@@ -144,6 +124,5 @@ private:
     wxWindow* m_parent = nullptr;
     VmCheckList* m_list = nullptr;
     int m_listId = 0; // the list may be gone when the bindings are undone
-    // In the row's order, Add first.
-    wxBitmapButton* m_buttons[9] = {};
+    ListButtonRow m_buttons;
 };

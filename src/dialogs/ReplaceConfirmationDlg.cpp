@@ -1,7 +1,7 @@
 #include "dialogs/ReplaceConfirmationDlg.h"
 
-#include "app/SearchList.h"
 #include "dialogs/EndModalHandlers.h"
+#include "widgets/SearchList.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>

@@ -3,7 +3,7 @@
 // own identifier. What an answer means to the run is the run's business.
 #pragma once
 
-#include "app/DialogEx.h"
+#include "widgets/DialogEx.h"
 
 #include <wx/intl.h>
 

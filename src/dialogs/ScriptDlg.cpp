@@ -1,7 +1,7 @@
 #include "dialogs/ScriptDlg.h"
 
-#include "app/VmCheckList.h"
 #include "art/Art.h"
+#include "widgets/VmCheckList.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>

@@ -3,9 +3,9 @@
 // editor behind Add, Insert, Edit and a double click.
 #pragma once
 
-#include "app/DialogEx.h"
 #include "dialogs/PairListEditor.h"
 #include "run/StringPair.h"
+#include "widgets/DialogEx.h"
 
 #include <wx/intl.h>
 

@@ -1,7 +1,8 @@
 #include "dialogs/SelFavsDlg.h"
 
-#include "app/FavoritesMenu.h"
-#include "app/WindowUtils.h"
+#include "run/Favorites.h"
+#include "widgets/Accessible.h"
+#include "widgets/WindowUtils.h"
 
 #include <wx/button.h>
 #include <wx/listctrl.h>
@@ -37,6 +38,7 @@ void SelFavsDlg::CreateControls()
         new wxListCtrl(this, ID_SEL_FAVS_LIST, wxDefaultPosition, ConvertDialogToPixels(wxSize(200, 100)),
                        wxLC_REPORT, wxDefaultValidator, "listCtrl");
     m_list->InsertColumn(0, _("Favorites"), wxLIST_FORMAT_LEFT, wxLIST_AUTOSIZE);
+    FollowCurrentItem(m_list);
     top->Add(m_list, 1, wxEXPAND | wxALL, 5);
 
     auto* buttons = new wxStdDialogButtonSizer;

@@ -2,7 +2,7 @@
 // all. The rows go by name without regard to case; each row stands for its own file.
 #pragma once
 
-#include "app/DialogEx.h"
+#include "widgets/DialogEx.h"
 
 #include <wx/intl.h>
 

@@ -1,7 +1,7 @@
 #include "dialogs/StringPairsDlg.h"
 
-#include "app/FlagExclusions.h"
 #include "art/Art.h"
+#include "run/FlagExclusions.h"
 
 #include <wx/app.h>
 #include <wx/button.h>

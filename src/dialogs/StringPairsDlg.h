@@ -3,8 +3,8 @@
 // own members; the opener fills them from a pair and copies them back after OK.
 #pragma once
 
-#include "app/DialogEx.h"
 #include "run/StringPair.h"
+#include "widgets/DialogEx.h"
 
 #include <wx/intl.h>
 

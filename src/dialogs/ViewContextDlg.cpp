@@ -15,14 +15,16 @@
 #include <wx/utils.h>
 
 #include "art/Art.h"
-#include "app/ViewerCommand.h"
-#include "app/VmStc.h"
 #include "dialogs/IncLineEndingsDlg.h"
 #include "dialogs/ViewContextOptionsDlg.h"
 #include "filemodel/ArchiveData.h"
 #include "filemodel/TextForm.h"
+#include "platform/CreateParentDirectories.h"
 #include "platform/FileInfo.h"
 #include "platform/TempDir.h"
+#include "run/ViewerCommand.h"
+#include "widgets/Accessible.h"
+#include "widgets/VmStc.h"
 
 namespace {
 
@@ -119,12 +121,16 @@ void ViewContextDlg::CreateControls()
     row->AddGrowableCol(0);
     top->Add(row, 0, wxEXPAND);
     m_fileLabel = new wxStaticText(this, wxID_STATIC, wxString(), wxDefaultPosition, wxDefaultSize,
-                                   wxST_ELLIPSIZE_MIDDLE);
+                                   wxST_ELLIPSIZE_MIDDLE | wxST_NO_AUTORESIZE);
+    // A long path shortens in its middle (its tool tip holds it whole); it never pushes the four
+    // tools out of the dialog.
+    m_fileLabel->SetMinSize(wxSize(ConvertDialogToPixels(wxSize(40, 0)).x, -1));
     row->Add(m_fileLabel, 0, wxEXPAND | wxALIGN_BOTTOM | wxALL, 5);
     const auto addButton = [&](int id, const char* picture, const wxString& tip, int sides) {
         auto* button = new wxBitmapButton(this, id, GetBitmapResource(picture), wxDefaultPosition,
                                           wxDefaultSize, wxBU_AUTODRAW, wxDefaultValidator, "button");
         button->SetToolTip(tip);
+        NameAfterToolTip(button);
         row->Add(button, 0, wxALIGN_CENTRE_HORIZONTAL | wxALIGN_CENTRE_VERTICAL | sides, 5);
         return button;
     };
@@ -289,6 +295,9 @@ void ViewContextDlg::ShowFile(uint64_t line)
         m_archivePath = m_filePath.Left(separator);
         m_memberName = m_filePath.Mid(separator + 3);
         const wxString folder = m_extractionFolder.empty() ? PrivateExtractionFolder() : m_extractionFolder;
+        // A chosen "Unzip Dir" that is not there yet is made, as a run makes it.
+        if (!m_extractionFolder.empty() && !wxFileName::DirExists(folder))
+            CreateParentDirectories(folder + "/");
         const wxString copy = ExtractMemberCopy(m_archivePath, m_memberName, folder);
         if (copy.empty()) {
             // Nothing of this member is shown, so nothing can be written back into the archive.

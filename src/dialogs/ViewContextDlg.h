@@ -9,8 +9,8 @@
 #include <wx/font.h>
 #include <wx/intl.h>
 
-#include "app/DialogEx.h"
 #include "dialogs/ContextText.h"
+#include "widgets/DialogEx.h"
 
 class VmStc;
 class wxBitmapButton;

@@ -7,7 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/valgen.h>
 
-#include "app/ColorScheme.h"
+#include "widgets/ColorScheme.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(ViewContextOptionsDlg, wxDialogEx);
 

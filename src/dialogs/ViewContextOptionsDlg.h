@@ -5,7 +5,7 @@
 #include <wx/font.h>
 #include <wx/intl.h>
 
-#include "app/DialogEx.h"
+#include "widgets/DialogEx.h"
 
 class wxFontPickerCtrl;
 class wxFontPickerEvent;

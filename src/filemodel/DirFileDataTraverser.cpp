@@ -1,6 +1,7 @@
 #include "filemodel/DirFileDataTraverser.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -27,6 +28,7 @@
 #include "platform/FileInfo.h"
 #include "platform/Processors.h"
 #include "platform/ReplaceJournal.h"
+#include "platform/SafeReplace.h"
 #include "platform/TempDir.h"
 
 const wxChar ArchiveStreamMasks[] = wxT(";*.tar;*.tgz;*.taz;*.tar.gz;*.tar.z;*.gz");
@@ -37,6 +39,7 @@ struct CDirFileDataTraverser::DirEntry {
     int dirfd = -1;
     unsigned char type = DT_UNKNOWN;
     bool haveInfo = false; // info already read (links and entries of unknown type)
+    int infoError = 0;     // reading it failed with this errno
     FileInfo info;
 };
 
@@ -53,6 +56,7 @@ struct CDirFileDataTraverser::Listing {
     };
     std::vector<Item> items;
     bool passedOver = false; // a name the file-name conversion cannot hold
+    int openError = 0;       // the folder could not be opened (an errno)
 };
 
 // Folders read ahead on threads of their own, deepest first, as the walk will want them: a
@@ -212,6 +216,24 @@ int CompareFoldedNames(const wxString& a, const wxString& b)
 
 enum class EntryKind { File, Folder, Other };
 
+// The walk reads an entry's information here, where a test can make it fail.
+bool ReadInfoAt(int dirfd, const char* name, FileInfo& info, bool followSymlinks)
+{
+    if (const int injected = CheckFileStep(FileStep::Stat)) {
+        info = FileInfo();
+        errno = injected;
+        return false;
+    }
+    return GetFileInfoAt(dirfd, name, info, followSymlinks);
+}
+
+// An entry that is gone, or a link that leads nowhere, is no file of the set. Any other failure to
+// read an entry's information hides a file the user must hear of.
+bool IsMissingEntry(int error)
+{
+    return error == ENOENT || error == ENOTDIR || error == ELOOP;
+}
+
 } // namespace
 
 CDirFileDataTraverser::CDirFileDataTraverser(CFileArray* results, const wxString& maskText,
@@ -272,8 +294,11 @@ uint64_t CDirFileDataTraverser::Traverse(const wxString& startPath)
         if (stat(own.c_str(), &st) == 0)
             ownTempFolders.emplace_back(uint64_t(st.st_dev), uint64_t(st.st_ino));
     }
-    // Only a walk of subfolders has folders to read ahead.
-    const int threads = !recurse ? 1 : readThreads > 0 ? readThreads : std::min(AvailableProcessors(), 16);
+    // Only a walk of subfolders has folders to read ahead; the failure seam answers the steps in
+    // the order they are asked.
+    const int threads = !recurse || HasFileStepHook() ? 1
+                        : readThreads > 0             ? readThreads
+                                                      : std::min(AvailableProcessors(), 16);
     std::unique_ptr<Prefetch> reading;
     if (threads > 1)
         reading = std::make_unique<Prefetch>(*this, size_t(threads));
@@ -294,8 +319,10 @@ void CDirFileDataTraverser::ListFolder(const wxString& folderPath, Listing& list
     if (folderBytes.empty() || IsCancelled())
         return;
     const int fd = open(folderBytes.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        listing.openError = errno != 0 ? errno : EIO;
         return;
+    }
     DirHandle dir(fdopendir(fd));
     if (!dir) {
         close(fd);
@@ -324,17 +351,23 @@ void CDirFileDataTraverser::ListFolder(const wxString& folderPath, Listing& list
         case DT_DIR:
             break;
         case DT_LNK:
-        case DT_UNKNOWN:
-            if (!GetFileInfoAt(fd, ent->d_name, entry.info, ent->d_type == DT_LNK))
-                continue; // dangling link or vanished entry
-            if (ent->d_type == DT_UNKNOWN && entry.info.IsSymlink()) {
-                if (!GetFileInfoAt(fd, ent->d_name, entry.info, true) || entry.info.IsDirectory())
-                    continue;
-            } else if (ent->d_type == DT_LNK && entry.info.IsDirectory()) {
+        case DT_UNKNOWN: {
+            bool link = ent->d_type == DT_LNK;
+            bool read = ReadInfoAt(fd, ent->d_name, entry.info, link);
+            if (read && !link && entry.info.IsSymlink()) {
+                link = true;
+                read = ReadInfoAt(fd, ent->d_name, entry.info, true);
+            }
+            if (!read) {
+                if (IsMissingEntry(errno))
+                    continue; // dangling link or vanished entry
+                entry.infoError = errno != 0 ? errno : EIO;
+            } else if (link && entry.info.IsDirectory()) {
                 continue; // a symlinked folder is never entered: no cycles, no duplicate hits
             }
             entry.haveInfo = true;
             break;
+        }
         default:
             continue; // FIFOs, sockets and devices: reading a FIFO would hang the run
         }
@@ -357,7 +390,9 @@ void CDirFileDataTraverser::ListFolder(const wxString& folderPath, Listing& list
     for (size_t index : order) {
         DirEntry& entry = entries[index];
         EntryKind kind;
-        if (entry.haveInfo)
+        if (entry.infoError != 0)
+            kind = EntryKind::File; // what it is cannot be known: it is told of as a file
+        else if (entry.haveInfo)
             kind = entry.info.IsRegular()     ? EntryKind::File
                    : entry.info.IsDirectory() ? EntryKind::Folder
                                               : EntryKind::Other;
@@ -375,30 +410,40 @@ void CDirFileDataTraverser::ListFolder(const wxString& folderPath, Listing& list
         }
         const wxString filename = folderPath + entry.name;
         const wxString matchName = MaskMatchName(entry.name);
-        // The entry's information, read once for the masks and the archive masks.
-        bool infoRead = false, infoOk = false;
-        auto info = [&]() -> const FileInfo& {
-            if (!infoRead) {
-                infoRead = true;
-                if (!entry.haveInfo)
-                    entry.haveInfo = GetFileInfoAt(entry.dirfd, entry.bytes.c_str(), entry.info, true);
-                infoOk = entry.haveInfo && entry.info.IsValid() && entry.info.IsRegular();
+        // The entry's information, as GetCurrentInfo reads it for OnFile: false when it is no
+        // readable regular file, error set when its information could not be read at all.
+        auto currentInfo = [&entry](FileInfo& info, int& error) {
+            error = 0;
+            if (entry.infoError != 0) {
+                error = entry.infoError;
+                return false;
             }
-            return entry.info;
+            if (entry.haveInfo) {
+                info = entry.info;
+            } else if (!ReadInfoAt(entry.dirfd, entry.bytes.c_str(), info, true)) {
+                if (!IsMissingEntry(errno))
+                    error = errno != 0 ? errno : EIO;
+                return false;
+            }
+            return info.IsValid() && info.IsRegular();
         };
+        FileInfo read;
+        int error = 0;
         if (MatchMaskList(matchName, relative, fileMasks, dirMasks, levelFlags)) {
-            const FileInfo& read = info();
-            if (infoOk) {
+            if (currentInfo(read, error)) {
                 item.record.reset(MakeRecord(filename, read, entry.name.length()));
                 item.passes = !filterActive || !filter.IsFilteredOut(*item.record);
+            } else if (error != 0) {
+                // Listed whatever the filter says, as OnFile lists it.
+                item.record.reset(MakeUnreadableRecord(filename, entry.name.length(), error));
+                item.passes = true;
             }
         }
         if (archives) {
             for (const wxString& mask : archiveMasks) {
                 if (!WildcardMatch(mask, matchName, false))
                     continue;
-                const FileInfo& read = info();
-                if (infoOk)
+                if (currentInfo(read, error))
                     item.archive.reset(MakeRecord(filename, read, entry.name.length()));
                 break;
             }
@@ -425,6 +470,10 @@ uint64_t CDirFileDataTraverser::GetFileNames(const wxString& folderPath)
         prefetch->Take(folderPath, listing);
     else
         ListFolder(folderPath, listing);
+    // Below the start a folder that cannot be read is passed over; a start folder that cannot be
+    // is the caller's to tell.
+    if (listing.openError != 0 && folderPath.length() == startDir.length() + 1)
+        unwalkedFolders.push_back({startDir, listing.openError});
     if (listing.passedOver)
         wxLogDebug(wxT("Passed over a name the file-name conversion cannot hold in %s"), folderPath);
 
@@ -512,12 +561,17 @@ wxDirTraverseResult CDirFileDataTraverser::OnFile(const wxString& filename)
 
     if (MatchMaskList(matchName, relativeFolder, fileMasks, dirMasks, levelFlags)) {
         FileInfo info;
-        if (GetCurrentInfo(filename, info)) {
+        int error = 0;
+        if (GetCurrentInfo(filename, info, error)) {
             std::unique_ptr<CFileData> record(MakeRecord(filename, info, name.length()));
             if (!filterActive || !filter.IsFilteredOut(*record)) {
                 totalSize += record->size;
                 results->Add(record.release());
             }
+        } else if (error != 0) {
+            // Listed whatever the filter says, which cannot be asked of it: the run gives it the
+            // row of a file that cannot be opened, so it is never passed over without a word.
+            results->Add(MakeUnreadableRecord(filename, name.length(), error));
         }
     }
 
@@ -526,7 +580,8 @@ wxDirTraverseResult CDirFileDataTraverser::OnFile(const wxString& filename)
             if (!WildcardMatch(mask, matchName, false))
                 continue;
             FileInfo info;
-            if (GetCurrentInfo(filename, info))
+            int error = 0;
+            if (GetCurrentInfo(filename, info, error))
                 archives->Add(MakeRecord(filename, info, name.length()));
             break;
         }
@@ -559,7 +614,7 @@ bool CDirFileDataTraverser::IsPruned(const wxString& dirPath) const
         if (dirMask.empty())
             return false;
         const wxString& fileMask = fileMasks[k];
-        const bool anyLevel = levelFlags[k] != 0;
+        const bool anyLevel = (levelFlags[k] & kMaskAnyLevel) != 0;
         if (fileMask.empty() || fileMask[0] != wxT('~')) {
             if (anyLevel || FolderMaskMayMatchWithin(dirMask, folder))
                 return false;
@@ -587,16 +642,23 @@ bool CDirFileDataTraverser::IsOwnTempFolder(int dirfd, const char* name, ino_t i
     return false;
 }
 
-bool CDirFileDataTraverser::GetCurrentInfo(const wxString& path, FileInfo& info) const
+bool CDirFileDataTraverser::GetCurrentInfo(const wxString& path, FileInfo& info, int& error) const
 {
+    error = 0;
+    if (currentFind && currentFind->infoError != 0) {
+        error = currentFind->infoError;
+        return false;
+    }
     if (currentFind && currentFind->haveInfo) {
         info = currentFind->info;
     } else {
-        const bool ok = currentFind
-                            ? GetFileInfoAt(currentFind->dirfd, currentFind->bytes.c_str(), info, true)
-                            : GetFileInfo(path, info, true);
-        if (!ok)
+        const bool ok = currentFind ? ReadInfoAt(currentFind->dirfd, currentFind->bytes.c_str(), info, true)
+                                    : GetFileInfo(path, info, true);
+        if (!ok) {
+            if (!IsMissingEntry(errno))
+                error = errno != 0 ? errno : EIO;
             return false;
+        }
     }
     return info.IsValid() && info.IsRegular();
 }
@@ -605,6 +667,17 @@ CFileData* CDirFileDataTraverser::MakeRecord(const wxString& path, const FileInf
                                              size_t nameLength) const
 {
     CFileData* record = new CFileData(path, info);
+    record->rootLength = static_cast<int>(startDir.length());
+    record->namePosition = static_cast<int>(path.length() - nameLength - 1);
+    return record;
+}
+
+CFileData* CDirFileDataTraverser::MakeUnreadableRecord(const wxString& path, size_t nameLength,
+                                                       int error) const
+{
+    CFileData* record = new CFileData;
+    record->path = path;
+    record->infoError = error;
     record->rootLength = static_cast<int>(startDir.length());
     record->namePosition = static_cast<int>(path.length() - nameLength - 1);
     return record;

@@ -21,11 +21,19 @@ struct FileInfo;
 // The archive types read as streams; the file-list builder appends them to the "ZIP Masks".
 extern const wxChar ArchiveStreamMasks[];
 
+// A start folder the walk could not open, and why (an errno).
+struct CUnwalkedFolder {
+    wxString path;
+    int error = 0;
+};
+
 // Walks start folders and fills a file list with a record for every file the masks select and the
 // filter lets through; archives met on the way go, whatever the masks say, to a second list.
 // Each folder's entries are handed on sorted by name. Symlinks to files are followed, symlinked
 // folders are not entered, and entries that are neither files nor folders (FIFOs, sockets,
-// devices) or whose information cannot be read are passed over.
+// devices), that vanished meanwhile or that are links leading nowhere are passed over. An entry
+// whose information cannot be read for another reason (an I/O error) is listed as a file the masks
+// select, with CFileData::infoError set, so that the run reports it.
 //
 // A walk of subfolders reads the folders ahead on several threads (their entries, and the
 // information and records of the files the masks select); the walk itself takes each folder's
@@ -58,6 +66,8 @@ public:
     uint64_t GetFileCount() const { return fileCount; }
     uint64_t GetDirCount() const { return dirCount; }
     uint64_t GetTotalSize() const { return totalSize; }
+    // The start folders of the Traverse calls so far that could not be opened.
+    const std::vector<CUnwalkedFolder>& GetUnwalkedFolders() const { return unwalkedFolders; }
 
 private:
     struct DirEntry;
@@ -77,9 +87,11 @@ private:
     // Shows progress; false when the user cancelled meanwhile.
     bool ReportProgress();
     bool IsPruned(const wxString& dirPath) const;
-    // The information of the entry being handed on; false when it is not a readable regular file.
-    bool GetCurrentInfo(const wxString& path, FileInfo& info) const;
+    // The information of the entry being handed on; false when it is not a readable regular file,
+    // with error set (an errno) when its information could not be read at all.
+    bool GetCurrentInfo(const wxString& path, FileInfo& info, int& error) const;
     CFileData* MakeRecord(const wxString& path, const FileInfo& info, size_t nameLength) const;
+    CFileData* MakeUnreadableRecord(const wxString& path, size_t nameLength, int error) const;
     // Whether a folder entry is one of the program's own folders of temporary files.
     bool IsOwnTempFolder(int dirfd, const char* name, ino_t ino) const;
 
@@ -109,6 +121,7 @@ private:
     wxString relativeFolder; // currentDir below startDir, with "/" at both ends
     // The program's own folders of temporary files (device, inode): never walked.
     std::vector<std::pair<uint64_t, uint64_t>> ownTempFolders;
+    std::vector<CUnwalkedFolder> unwalkedFolders;
     int readThreads = 0;
     Prefetch* prefetch = nullptr; // while a start folder is walked on several threads
 };

@@ -247,6 +247,9 @@ bool IsPdfName(const wxString& path)
 
 bool CFileData::PrepareContent(wxArchiveInputStream*)
 {
+    // Neither searched nor written: what it is and whether it is the file the user meant is unknown.
+    if (infoError != 0)
+        return false;
     if (!IsPdfName(path))
         return true;
     const DumpTextFunction dumpText = GetPdfConverter();

@@ -40,7 +40,7 @@ public:
     virtual wxString GetDisplayName() const;
     virtual wxString GetArchivePath() const; // empty for a plain file
     // A plain file ignores the stream; a PDF gets its text in a temporary file (contentPath).
-    // Always true for a plain file.
+    // True for a plain file, unless its information could not be read (infoError).
     virtual bool PrepareContent(wxArchiveInputStream* stream);
     // A plain file ignores both arguments and deletes the temporary text file, if any.
     virtual bool ReleaseContent(bool keep, const wxString& resultPath);
@@ -79,6 +79,9 @@ public:
     uint64_t dev = 0;
     uint64_t ino = 0;
     int64_t readAtMs = 0;
+    // The walk could not read this entry's information (an errno; 0 when it could): only the path
+    // and the name's place are known, and the run reports it as a file it cannot open.
+    int infoError = 0;
 
 private:
     void Fill(const wxString& newPath, const FileInfo& info);

@@ -7,6 +7,27 @@
 namespace {
 
 const wxChar ExclusionMark = wxT('~');
+const wxChar ListSeparator = wxT(';');
+const wxChar NameQuote = wxT('"');
+
+// The end of a quoted name that opens at `open` (the position just past its closing quote), or npos
+// when no closing quote follows; a doubled quote inside stands for one.
+size_t QuotedNameEnd(const wxString& text, size_t open)
+{
+    size_t at = open + 1;
+    while (at < text.length()) {
+        if (text[at] != NameQuote) {
+            ++at;
+            continue;
+        }
+        if (at + 1 < text.length() && text[at + 1] == NameQuote) {
+            at += 2;
+            continue;
+        }
+        return at + 1;
+    }
+    return wxString::npos;
+}
 
 inline wxChar FoldChar(wxChar c)
 {
@@ -72,7 +93,7 @@ void AddFolderMask(wxString folder, wxArrayString& dirMasks, MaskLevelArray& lev
     uint16_t level = 0;
     if (folder.StartsWith(wxT("*/"))) {
         folder.erase(0, 2);
-        level = 1;
+        level = kMaskAnyLevel;
     }
     bool withSubfolders = false;
     if (folder.EndsWith(wxT("/*/"))) {
@@ -94,6 +115,16 @@ void AddFolderMask(wxString folder, wxArrayString& dirMasks, MaskLevelArray& lev
 void ParseOneMask(wxString piece, wxArrayString& fileMasks, wxArrayString& dirMasks,
                   MaskLevelArray& levelFlags)
 {
+    const bool excluded = !piece.empty() && piece[0] == ExclusionMark;
+    wxString name;
+    if (ReadQuotedMaskName(excluded ? piece.substr(1) : piece, name)) {
+        // Held as the walk hands names to the matcher, so the comparison is one of equal texts, behind
+        // a mark that is "~" for an exclusion and a quote otherwise: a name may begin with "~" itself.
+        fileMasks.Add(wxString(excluded ? ExclusionMark : NameQuote) + MaskMatchName(name));
+        dirMasks.Add(wxString());
+        levelFlags.push_back(kMaskQuotedName);
+        return;
+    }
     piece.Replace(wxT("\\"), wxT("/"));
     if (piece.find(MaskFolderSeparator) == wxString::npos) {
         AddFileMask(fileMasks, piece);
@@ -128,17 +159,55 @@ void ParseOneMask(wxString piece, wxArrayString& fileMasks, wxArrayString& dirMa
 
 } // namespace
 
+wxArrayString SplitMaskPieces(const wxString& maskText)
+{
+    wxArrayString pieces;
+    size_t start = 0;
+    for (;;) {
+        const size_t open = start < maskText.length() && maskText[start] == ExclusionMark ? start + 1 : start;
+        size_t end = wxString::npos;
+        if (open < maskText.length() && maskText[open] == NameQuote) {
+            // A quoted name keeps its ";" only when the piece ends right after it; otherwise the
+            // quote is an ordinary character and the piece ends at the next ";", as it always did.
+            const size_t close = QuotedNameEnd(maskText, open);
+            if (close != wxString::npos && (close == maskText.length() || maskText[close] == ListSeparator))
+                end = close;
+        }
+        if (end == wxString::npos)
+            end = maskText.find(ListSeparator, start);
+        if (end == wxString::npos || end >= maskText.length()) {
+            pieces.Add(maskText.substr(start));
+            return pieces;
+        }
+        pieces.Add(maskText.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+bool ReadQuotedMaskName(const wxString& piece, wxString& name)
+{
+    if (piece.empty() || piece[0] != NameQuote || QuotedNameEnd(piece, 0) != piece.length())
+        return false;
+    name = piece.substr(1, piece.length() - 2);
+    name.Replace(wxT("\"\""), wxT("\""));
+    return true;
+}
+
+wxString QuoteMaskName(const wxString& name)
+{
+    wxString quoted = name;
+    quoted.Replace(wxT("\""), wxT("\"\""));
+    return NameQuote + quoted + NameQuote;
+}
+
 void ParseMaskList(const wxString& maskText, wxArrayString& fileMasks, wxArrayString& dirMasks,
                    MaskLevelArray& levelFlags)
 {
-    size_t start = 0;
-    while (start < maskText.length()) {
-        size_t end = maskText.find(wxT(';'), start);
-        if (end == wxString::npos)
-            end = maskText.length();
-        ParseOneMask(maskText.substr(start, end - start), fileMasks, dirMasks, levelFlags);
-        start = end + 1;
-    }
+    const wxArrayString pieces = SplitMaskPieces(maskText);
+    // A trailing separator adds nothing; an empty piece before it adds a mask that matches nothing.
+    const size_t count = pieces.Last().empty() ? pieces.size() - 1 : pieces.size();
+    for (size_t i = 0; i < count; ++i)
+        ParseOneMask(pieces[i], fileMasks, dirMasks, levelFlags);
 }
 
 wxString NormalizeFileMask(const wxString& mask)
@@ -164,9 +233,15 @@ bool MatchMaskList(const wxString& name, const wxString& relativeFolder, const w
         const bool exclusion = !fileMask.empty() && fileMask[0] == ExclusionMark;
         if (exclusion != selected)
             continue;
-        const size_t skip = exclusion ? 1 : 0;
-        if (MatchMaskAt(name, fileMask.wx_str() + skip, fileMask.length() - skip, relativeFolder, dirMasks[k],
-                        levelFlags[k] != 0))
+        const bool quoted = (levelFlags[k] & kMaskQuotedName) != 0;
+        const size_t skip = exclusion || quoted ? 1 : 0;
+        // A quoted name is compared whole and case for case: it names one file.
+        const bool matched =
+            quoted ? name.length() + skip == fileMask.length() &&
+                         fileMask.compare(skip, wxString::npos, name) == 0
+                   : MatchMaskAt(name, fileMask.wx_str() + skip, fileMask.length() - skip, relativeFolder,
+                                 dirMasks[k], (levelFlags[k] & kMaskAnyLevel) != 0);
+        if (matched)
             selected = !selected;
     }
     return selected;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/ColorScheme.h"
 #include "run/SearchOptions.h"
+#include "widgets/ColorScheme.h"
 
 void SetTheme(CColorScheme& scheme)
 {

@@ -50,6 +50,8 @@ FilterPage::FilterPage(wxWindow* parent, wxWindowID id)
     Create(parent, id, wxDefaultPosition, wxDefaultSize, wxNO_BORDER | wxTAB_TRAVERSAL);
     SetHelpText(_("132614"));
     CreateControls();
+    // The page answers its own Reset, so each sheet that shows it need not.
+    Bind(wxEVT_BUTTON, &FilterPage::OnReset, this, wxID_RESET);
 }
 
 void FilterPage::CreateControls()
@@ -181,6 +183,11 @@ void FilterPage::EmptyZeroSizes()
         m_minSizeText.clear();
     if (m_maxSizeText == "0")
         m_maxSizeText.clear();
+}
+
+void FilterPage::OnReset(wxCommandEvent&)
+{
+    Reset();
 }
 
 void FilterPage::Reset()

@@ -59,7 +59,8 @@ public:
 
     // A size text of exactly "0" becomes empty: zero is no bound.
     void EmptyZeroSizes();
-    // Clears every bound of the page and shows it; the filter itself changes only at OK.
+    // Clears every bound of the page and shows it; the filter itself changes only at OK. The page's
+    // Reset button runs it.
     void Reset();
 
     wxString m_minSizeText;
@@ -77,4 +78,5 @@ public:
 
 private:
     void CreateControls();
+    void OnReset(wxCommandEvent& event);
 };

@@ -23,11 +23,12 @@
 #include <wx/valgen.h>
 #include <wx/valtext.h>
 
-#include "app/ColorScheme.h"
 #include "art/Art.h"
 #include "options/FilterPage.h"
 #include "platform/Launcher.h"
 #include "run/SearchOptions.h"
+#include "widgets/Accessible.h"
+#include "widgets/ColorScheme.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(OptionsSheet, wxPropertySheetDialogEx);
 
@@ -40,7 +41,6 @@ wxBEGIN_EVENT_TABLE(OptionsSheet, wxPropertySheetDialogEx)
     EVT_FONTPICKER_CHANGED(ID_FONT, OptionsSheet::OnFontChanged)
     EVT_BUTTON(ID_BROWSE_BACKUP_PATH, OptionsSheet::OnBrowseBackupPath)
     EVT_BUTTON(ID_BROWSE_OUTPUT_FILE, OptionsSheet::OnBrowseOutputFile)
-    EVT_BUTTON(wxID_RESET, OptionsSheet::OnResetFilter)
     EVT_BUTTON(wxID_OK, OptionsSheet::OnOk)
 wxEND_EVENT_TABLE()
     // clang-format on
@@ -137,7 +137,9 @@ wxEND_EVENT_TABLE()
     {
         auto* radio = new wxRadioButton(parent, id, wxString(), wxDefaultPosition, wxDefaultSize, style);
         grid->Add(radio, 0, wxALIGN_CENTER_VERTICAL);
-        grid->Add(new wxStaticText(parent, wxID_STATIC, text), 0, wxALIGN_CENTER_VERTICAL);
+        auto* label = new wxStaticText(parent, wxID_STATIC, text);
+        grid->Add(label, 0, wxALIGN_CENTER_VERTICAL);
+        NameAfterLabel(radio, label);
         return radio;
     }
 
@@ -204,7 +206,8 @@ void OptionsSheet::CreateControls()
     wxPanel* display = NewPage(book, ID_DISPLAY_PAGE, _("136173"));
     {
         PageBuilder rows(display, display->GetSizer());
-        rows.Spin(_("# of &Items to save:"), ID_MAX_ITEMS, 5, 50, 5, &v.maxItemsSaved);
+        rows.Spin(_("# of &Items to save:"), ID_MAX_ITEMS, OptionsSheetValues::kMinItemsSaved,
+                  OptionsSheetValues::kMaxItemsSaved, OptionsSheetValues::kMinItemsSaved, &v.maxItemsSaved);
         rows.Check(_("&Auto-complete Combo Boxes"), ID_AUTO_FILL, &v.autoFillCombos);
         m_foundColourPicker =
             rows.Field(_("Fo&und Color:"), new wxColourPickerCtrl(display, ID_FOUND_COLOUR), false);
@@ -439,11 +442,6 @@ void OptionsSheet::OnFontChanged(wxFontPickerEvent&)
         ColorScheme().ApplyToDialog(m_fontPicker);
         m_fontPicker->Refresh();
     }
-}
-
-void OptionsSheet::OnResetFilter(wxCommandEvent&)
-{
-    m_filterPage->Reset();
 }
 
 bool OptionsSheet::CheckPrefix(wxTextCtrl* text, wxString& value, const wxString& name)

@@ -4,7 +4,7 @@
 
 #include <wx/string.h>
 
-#include "app/PropertySheetDialogEx.h"
+#include "widgets/PropertySheetDialogEx.h"
 
 class FilterPage;
 class wxCheckBox;
@@ -26,7 +26,10 @@ struct OptionsSheetValues {
     bool fixLineEndings = true;
     bool oneInstance = false;
     // Display
-    int maxItemsSaved = 5;
+    // The history length the page offers; a value read from the configuration is held to it.
+    static constexpr int kMinItemsSaved = 5;
+    static constexpr int kMaxItemsSaved = 50;
+    int maxItemsSaved = kMinItemsSaved;
     bool autoFillCombos = false;
     int themeIndex = 0; // 0 system colours, 1 dark
     bool scrollResults = false;
@@ -180,7 +183,6 @@ protected:
     void OnFontChanged(wxFontPickerEvent& event);
     void OnBrowseBackupPath(wxCommandEvent& event);
     void OnBrowseOutputFile(wxCommandEvent& event);
-    void OnResetFilter(wxCommandEvent& event);
     void OnOk(wxCommandEvent& event);
 
 private:

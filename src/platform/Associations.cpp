@@ -3,10 +3,13 @@
 #include "platform/FileInfo.h"
 #include "platform/Launcher.h"
 
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
 #include <wx/filename.h>
+#include <wx/intl.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -25,6 +28,60 @@ bool LaunchDefaultForUri(const char* uri)
     const bool ok = g_app_info_launch_default_for_uri(uri, nullptr, &error);
     g_clear_error(&error);
     return ok;
+}
+
+wxString ErrorText(const GError* error)
+{
+    return wxString::FromUTF8(error && error->message ? error->message : "");
+}
+
+struct LaunchWatch {
+    std::chrono::steady_clock::time_point started;
+    const ProgramEndHandler* onEnd;
+};
+
+void OnLaunched(GDesktopAppInfo*, GPid pid, gpointer data)
+{
+    const auto* watch = static_cast<const LaunchWatch*>(data);
+    WatchProgramEnd(pid, watch->started, *watch->onEnd);
+}
+
+// The program is our own child (so that its end can be heard), and its watch reaps it.
+bool LaunchEntry(GDesktopAppInfo* app, const char* uri, const ProgramEndHandler& onEnd, GError** error)
+{
+    LaunchWatch watch{std::chrono::steady_clock::now(), &onEnd};
+    GList uris = {const_cast<char*>(uri), nullptr, nullptr};
+    return g_desktop_app_info_launch_uris_as_manager(
+        app, &uris, nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr,
+        &OnLaunched, &watch, error);
+}
+
+// GLib looks for terminal emulators from a short list of its own. A desktop whose terminal is not on it
+// names its terminal to programs as "x-terminal-emulator", which runs the command given after "-e": the
+// entry is started through that instead, with its own command line (GLib still fills its file codes).
+GObjectPtr<GDesktopAppInfo> ThroughNamedTerminal(GDesktopAppInfo* app)
+{
+    GObjectPtr<GDesktopAppInfo> none(nullptr, &g_object_unref);
+    const wxString terminal = FindProgramOnPath("x-terminal-emulator");
+    const char* entryFile = g_desktop_app_info_get_filename(app);
+    if (terminal.empty() || !entryFile)
+        return none;
+    std::unique_ptr<GKeyFile, decltype(&g_key_file_unref)> entry(g_key_file_new(), &g_key_file_unref);
+    if (!g_key_file_load_from_file(entry.get(), entryFile, G_KEY_FILE_KEEP_TRANSLATIONS, nullptr))
+        return none;
+    const GCharPtr exec(
+        g_key_file_get_string(entry.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr),
+        &g_free);
+    const GCharPtr quoted(g_shell_quote(PathToBytes(terminal).c_str()), &g_free);
+    if (!exec || !quoted)
+        return none;
+    const std::string wrapped = std::string(quoted.get()) + " -e " + exec.get();
+    g_key_file_set_string(entry.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_EXEC,
+                          wrapped.c_str());
+    g_key_file_set_boolean(entry.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_TERMINAL, FALSE);
+    g_key_file_remove_key(entry.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_DBUS_ACTIVATABLE,
+                          nullptr);
+    return GObjectPtr<GDesktopAppInfo>(g_desktop_app_info_new_from_keyfile(entry.get()), &g_object_unref);
 }
 
 GObjectPtr<GFile> FileForPath(const wxString& path)
@@ -68,23 +125,23 @@ bool AskFileManagerToShow(const char* uri)
 
 } // namespace
 
-wxString GetAssociatedExecutable(const wxString& extension)
+AssociatedProgram GetAssociatedProgram(const wxString& extension)
 {
     wxString suffix = extension;
     if (!suffix.StartsWith("."))
         suffix.Prepend(".");
     if (suffix.length() < 2 || suffix.find('/') != wxString::npos)
-        return wxString();
+        return {};
 
     // The desktop knows kinds of file by name patterns; a made-up name with the extension asks for
     // exactly that pattern, without looking into any file.
     const std::string name = "file" + std::string(suffix.utf8_str());
     GCharPtr type(g_content_type_guess(name.c_str(), nullptr, 0, nullptr), &g_free);
     if (!type || g_content_type_is_unknown(type.get()))
-        return wxString();
+        return {};
     GObjectPtr<GAppInfo> app(g_app_info_get_default_for_type(type.get(), FALSE), &g_object_unref);
     if (!app)
-        return wxString();
+        return {};
     // The command line rather than the toolkit's executable: that is the Exec line cut at its first
     // blank, quotes and all, so a quoted program path would be lost.
     wxString program;
@@ -94,19 +151,62 @@ wxString GetAssociatedExecutable(const wxString& extension)
         program = PathFromBytes(words[0]);
     g_strfreev(words);
     if (program.empty())
-        return wxString();
+        return {};
     if (program.find('/') == wxString::npos)
-        return FindProgramOnPath(program);
-    return wxFileName::FileExists(program) && wxFileName::IsFileExecutable(program) ? program : wxString();
+        program = FindProgramOnPath(program);
+    else if (!wxFileName::FileExists(program) || !wxFileName::IsFileExecutable(program))
+        program.clear();
+    if (program.empty())
+        return {};
+    AssociatedProgram found;
+    found.path = program;
+    found.needsTerminal =
+        G_IS_DESKTOP_APP_INFO(app.get()) &&
+        g_desktop_app_info_get_boolean(G_DESKTOP_APP_INFO(app.get()), G_KEY_FILE_DESKTOP_KEY_TERMINAL);
+    return found;
 }
 
-bool OpenWithDefaultApplication(const wxString& path)
+wxString GetAssociatedExecutable(const wxString& extension)
 {
+    return GetAssociatedProgram(extension).path;
+}
+
+bool OpenWithDefaultApplication(const wxString& path, wxString* reason, ProgramEndHandler onEnd)
+{
+    const auto fail = [reason](const wxString& why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
     const GObjectPtr<GFile> file = FileForPath(path);
     if (!file)
-        return false;
+        return fail(_("The file name cannot be passed to another program."));
     const GCharPtr uri(g_file_get_uri(file.get()), &g_free);
-    return uri && LaunchDefaultForUri(uri.get());
+    GError* error = nullptr;
+    GObjectPtr<GAppInfo> app(g_file_query_default_handler(file.get(), nullptr, &error), &g_object_unref);
+    if (!app) {
+        const wxString why = ErrorText(error);
+        g_clear_error(&error);
+        return fail(why);
+    }
+    if (!G_IS_DESKTOP_APP_INFO(app.get())) {
+        GList uris = {uri.get(), nullptr, nullptr};
+        const bool ok = g_app_info_launch_uris(app.get(), &uris, nullptr, &error);
+        const wxString why = ErrorText(error);
+        g_clear_error(&error);
+        return ok || fail(why);
+    }
+    GDesktopAppInfo* entry = G_DESKTOP_APP_INFO(app.get());
+    if (LaunchEntry(entry, uri.get(), onEnd, &error))
+        return true;
+    const wxString why = ErrorText(error);
+    g_clear_error(&error);
+    if (g_desktop_app_info_get_boolean(entry, G_KEY_FILE_DESKTOP_KEY_TERMINAL)) {
+        const GObjectPtr<GDesktopAppInfo> wrapped = ThroughNamedTerminal(entry);
+        if (wrapped && LaunchEntry(wrapped.get(), uri.get(), onEnd, nullptr))
+            return true;
+    }
+    return fail(why);
 }
 
 bool OpenUrl(const wxString& url)

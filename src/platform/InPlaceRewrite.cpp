@@ -2,106 +2,65 @@
 
 #include <fcntl.h>
 #include <linux/falloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "platform/ReplaceJournal.h"
+#include "platform/RewriteState.h"
 #include "platform/SafeReplace.h"
 
 namespace {
 
-constexpr char kRecordHeader[] = "quillmark-rewrite 1";
 constexpr size_t kChunk = 65536;
-
-uint64_t Mix(uint64_t x)
-{
-    x ^= x >> 30;
-    x *= 0xbf58476d1ce4e5b9ULL;
-    x ^= x >> 27;
-    x *= 0x94d049bb133111ebULL;
-    x ^= x >> 31;
-    return x;
-}
-
-std::string ToHex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (const unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
-bool FromHex(const std::string& hex, std::string& out)
-{
-    if (hex.size() % 2 != 0)
-        return false;
-    out.clear();
-    for (size_t i = 0; i < hex.size(); i += 2) {
-        int value = 0;
-        for (size_t k = i; k < i + 2; ++k) {
-            const char c = hex[k];
-            const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-            if (digit < 0)
-                return false;
-            value = value * 16 + digit;
-        }
-        out += char(value);
-    }
-    return true;
-}
-
-bool ParseUnsigned(const std::string& text, int base, uint64_t& out)
-{
-    if (text.empty() || text.size() > 20)
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long value = std::strtoull(text.c_str(), &end, base);
-    if (errno != 0 || *end != '\0' || text[0] == '-' || text[0] == '+' || text[0] == ' ')
-        return false;
-    out = value;
-    return true;
-}
-
-// Reads up to size bytes at offset, fewer only at the end of the file.
-ssize_t ReadFully(int fd, char* buf, size_t size, off_t offset)
-{
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = pread(fd, buf + done, size - done, offset + off_t(done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (n == 0)
-            break;
-        done += size_t(n);
-    }
-    return ssize_t(done);
-}
 
 bool SameFile(const struct stat& a, dev_t dev, ino_t ino)
 {
     return S_ISREG(a.st_mode) && a.st_dev == dev && a.st_ino == ino;
 }
 
-// The copy itself, on an open target. *touched turns true before the first byte may change.
-bool CopyInto(int out, int contentFd, uint64_t length, off_t targetSize, bool* touched)
+bool SameTime(const timespec& a, const timespec& b)
 {
-    // Room first, so that a full disk shows before the first byte is overwritten.
-    if (off_t(length) > targetSize && fallocate(out, FALLOC_FL_KEEP_SIZE, 0, off_t(length)) != 0 &&
-        errno == ENOSPC)
-        return false;
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The copy itself, on an open target of the given size. *touched turns true before the target
+// may change. undoIfNoRoom: when the disk is full before the first byte, the file gets its old
+// size back and counts as untouched.
+bool CopyInto(int out, int contentFd, const RewriteIntent& intent, uint64_t size, bool undoIfNoRoom,
+              bool* touched)
+{
+    const uint64_t length = intent.length;
+    const uint64_t extended = ExtendedSize(intent.oldSize, length);
+    // Before its first byte changes, the file tells by its size that the copy has begun: a file
+    // restored to its old content later is known from one the copy has not reached yet. Nothing
+    // before this may change its time of last write (room is reserved after it), or a file the
+    // copy had not reached would pass for one restored.
+    const auto lengthen = [&] {
+        if (size == extended)
+            return true;
+        if (const int injected = CheckFileStep(FileStep::Truncate)) {
+            errno = injected;
+            return false;
+        }
+        const uint64_t was = size;
+        if (ftruncate(out, off_t(extended)) != 0)
+            return false; // a failed ftruncate changes nothing
+        *touched = true;
+        size = extended;
+        // Room for the rest, so that a full disk shows before the first byte is overwritten.
+        if (length > was && fallocate(out, FALLOC_FL_KEEP_SIZE, 0, off_t(length)) != 0 && errno == ENOSPC) {
+            if (undoIfNoRoom && ftruncate(out, off_t(was)) == 0)
+                *touched = false;
+            errno = ENOSPC;
+            return false;
+        }
+        return true;
+    };
     std::vector<char> buf(kChunk);
     for (uint64_t offset = 0; offset < length;) {
         const ssize_t n = ReadFully(contentFd, buf.data(),
@@ -116,6 +75,8 @@ bool CopyInto(int out, int contentFd, uint64_t length, off_t targetSize, bool* t
             errno = injected;
             return false;
         }
+        if (!lengthen())
+            return false;
         *touched = true;
         const char* p = buf.data();
         for (size_t left = size_t(n); left > 0;) {
@@ -132,94 +93,97 @@ bool CopyInto(int out, int contentFd, uint64_t length, off_t targetSize, bool* t
             offset += uint64_t(w);
         }
     }
+    if (!lengthen())
+        return false;
     *touched = true;
+    if (const int injected = CheckFileStep(FileStep::Truncate)) {
+        errno = injected;
+        return false;
+    }
     return ftruncate(out, off_t(length)) == 0;
+}
+
+// Whether the target (st: its status) may be written by the copy of intent: false with
+// *outcome set when not.
+bool MayCopyOver(const RewriteIntent& intent, int contentFd, int recordFd, off_t sumsAt, struct stat& st,
+                 ApplyOutcome* outcome)
+{
+    if (IsUntouched(st, intent))
+        return true;
+    const int in = open(intent.target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) {
+        // The copy read it right before it began: a file it cannot read now was changed since.
+        *outcome = errno == EACCES ? ApplyOutcome::TargetChanged : ApplyOutcome::Failed;
+        if (errno == EACCES)
+            errno = ESTALE;
+        return false;
+    }
+    struct stat now;
+    bool ours = false;
+    bool read = false;
+    if (fstat(in, &now) == 0 && SameFile(now, intent.dev, intent.ino))
+        read = IsRewriteState(in, now, intent, contentFd, recordFd, sumsAt, &ours);
+    else
+        read = true; // ours stays false: another file stands there now
+    const int error = errno;
+    close(in);
+    if (!read) {
+        errno = error;
+        *outcome = ApplyOutcome::Failed;
+        return false;
+    }
+    if (!ours) {
+        errno = ESTALE;
+        *outcome = ApplyOutcome::TargetChanged;
+        return false;
+    }
+    st = now;
+    return true;
+}
+
+// What the file looks like right before its rewrite, into intent: its size, its times, and the
+// sums of its old content (into sums); a record applies to nothing else. Room for the new content
+// is reserved first where the file can be written as it is, so that a full disk shows before
+// anything changes, and the time of last write the reservation may set is the one recorded.
+// False with errno set.
+bool TakeOldState(const std::string& target, const struct stat& st, RewriteIntent& intent, std::string& sums)
+{
+    bool writable = true;
+    int fd = open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) {
+        writable = false;
+        fd = open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    }
+    if (fd < 0)
+        return false;
+    struct stat now;
+    bool ok = fstat(fd, &now) == 0;
+    if (ok && !SameFile(now, st.st_dev, st.st_ino)) {
+        errno = EAGAIN;
+        ok = false;
+    }
+    if (ok && writable && intent.length > uint64_t(now.st_size) &&
+        fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(intent.length)) != 0 && errno == ENOSPC)
+        ok = false;
+    ok = ok && fstat(fd, &now) == 0 && SumOldSegments(fd, uint64_t(now.st_size), intent.length, sums);
+    const int error = errno;
+    close(fd);
+    if (!ok) {
+        errno = error;
+        return false;
+    }
+    intent.oldSize = uint64_t(now.st_size);
+    intent.oldWriteTime = now.st_mtim;
+    intent.oldChangeTime = now.st_ctim;
+    intent.sumCount = sums.size() / 8;
+    intent.sumsChecksum = ChecksumBytes(sums.data(), sums.size());
+    return true;
 }
 
 } // namespace
 
-std::string FormatRewriteIntent(const RewriteIntent& intent)
-{
-    char numbers[160];
-    std::snprintf(numbers, sizeof numbers, "dev %" PRIu64 "\nino %" PRIu64 "\n", uint64_t(intent.dev),
-                  uint64_t(intent.ino));
-    char tail[160];
-    std::snprintf(tail, sizeof tail, "length %" PRIu64 "\nchecksum %016" PRIx64 "\nmode %o\nend\n",
-                  intent.length, intent.checksum, unsigned(intent.mode & 07777));
-    return std::string(kRecordHeader) + "\ntarget " + ToHex(intent.target) + "\n" + numbers + "content " +
-           intent.content + "\n" + tail;
-}
-
-bool ParseRewriteIntent(const std::string& text, RewriteIntent& intent)
-{
-    static const char* const keys[] = {"target", "dev", "ino", "content", "length", "checksum", "mode"};
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < text.size();) {
-        const size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            return false; // cut short
-        lines.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    if (lines.size() != 9 || lines[0] != kRecordHeader || lines[8] != "end")
-        return false;
-    std::string values[7];
-    for (size_t i = 0; i < 7; ++i) {
-        const std::string key = std::string(keys[i]) + " ";
-        if (lines[i + 1].compare(0, key.size(), key) != 0)
-            return false;
-        values[i] = lines[i + 1].substr(key.size());
-    }
-    uint64_t dev, ino, length, checksum, mode;
-    if (!FromHex(values[0], intent.target) || intent.target.empty() || intent.target[0] != '/' ||
-        intent.target.find('\0') != std::string::npos || !ParseUnsigned(values[1], 10, dev) ||
-        !ParseUnsigned(values[2], 10, ino) || !ParseUnsigned(values[4], 10, length) ||
-        !ParseUnsigned(values[5], 16, checksum) || !ParseUnsigned(values[6], 8, mode) || mode > 07777)
-        return false;
-    // Only a name of the journal folder itself.
-    const std::string& content = values[3];
-    if (content.size() <= 4 || content.find('/') != std::string::npos || content[0] == '.' ||
-        content.compare(content.size() - 4, 4, ".new") != 0)
-        return false;
-    intent.dev = dev_t(dev);
-    intent.ino = ino_t(ino);
-    intent.content = content;
-    intent.length = length;
-    intent.checksum = checksum;
-    intent.mode = mode_t(mode);
-    return true;
-}
-
-bool ChecksumContent(int fd, uint64_t* length, uint64_t* checksum)
-{
-    std::vector<char> buf(kChunk);
-    uint64_t h = 0x6a09e667f3bcc909ULL;
-    uint64_t total = 0;
-    for (;;) {
-        const ssize_t n = ReadFully(fd, buf.data(), buf.size(), off_t(total));
-        if (n < 0)
-            return false;
-        size_t at = 0;
-        for (; at + 8 <= size_t(n); at += 8) {
-            uint64_t word;
-            std::memcpy(&word, buf.data() + at, 8);
-            h = Mix(h ^ word);
-        }
-        if (at < size_t(n)) {
-            uint64_t word = 0;
-            std::memcpy(&word, buf.data() + at, size_t(n) - at);
-            h = Mix(h ^ word ^ 0xff);
-        }
-        total += uint64_t(n);
-        if (size_t(n) < buf.size())
-            break;
-    }
-    *length = total;
-    *checksum = Mix(h ^ total);
-    return true;
-}
-
-ApplyOutcome ApplyRewrite(int contentFd, const RewriteIntent& intent, bool* touched)
+ApplyOutcome ApplyRewrite(int contentFd, int recordFd, off_t sumsAt, const RewriteIntent& intent,
+                          bool undoIfNoRoom, bool* touched)
 {
     *touched = false;
     const char* target = intent.target.c_str();
@@ -236,6 +200,17 @@ ApplyOutcome ApplyRewrite(int contentFd, const RewriteIntent& intent, bool* touc
         return ApplyOutcome::TargetChanged;
     }
     const mode_t wanted = intent.mode & 07777;
+    ApplyOutcome refused = ApplyOutcome::Failed;
+    if (!MayCopyOver(intent, contentFd, recordFd, sumsAt, st, &refused)) {
+        // Written since, so not the copy's to finish; but the owner's write bit the copy gave a
+        // read-only file is still the copy's to take back.
+        const int error = errno;
+        if (refused == ApplyOutcome::TargetChanged && (wanted & S_IWUSR) == 0 && st.st_uid == geteuid() &&
+            (st.st_mode & 07777) == (wanted | S_IWUSR))
+            (void)chmod(target, wanted);
+        errno = error;
+        return refused;
+    }
     bool madeWritable = false;
     // Not blocking: whatever stands there now is checked once it is open.
     const int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
@@ -254,13 +229,18 @@ ApplyOutcome ApplyRewrite(int contentFd, const RewriteIntent& intent, bool* touc
         errno = error;
         return ApplyOutcome::Failed;
     }
+    // Still the file that was checked: nobody wrote it in between (the write bit aside).
     struct stat opened;
-    if (fstat(out, &opened) != 0 || !SameFile(opened, intent.dev, intent.ino)) {
+    if (fstat(out, &opened) != 0 || !SameFile(opened, intent.dev, intent.ino) ||
+        opened.st_size != st.st_size || !SameTime(opened.st_mtim, st.st_mtim) ||
+        (!madeWritable && !SameTime(opened.st_ctim, st.st_ctim))) {
+        if (madeWritable)
+            (void)fchmod(out, wanted);
         close(out);
         errno = ESTALE;
         return ApplyOutcome::TargetChanged;
     }
-    bool ok = CopyInto(out, contentFd, intent.length, opened.st_size, touched);
+    bool ok = CopyInto(out, contentFd, intent, uint64_t(opened.st_size), undoIfNoRoom, touched);
     int error = ok ? 0 : errno;
     // Writing may have cleared the set-id bits, and the copy may have needed the write bit.
     struct stat now;
@@ -281,22 +261,6 @@ ApplyOutcome ApplyRewrite(int contentFd, const RewriteIntent& intent, bool* touc
     return ok ? ApplyOutcome::Done : ApplyOutcome::Failed;
 }
 
-std::string KeepContentAside(const std::string& dir, const std::string& name)
-{
-    const std::string from = dir + "/" + name;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        const std::string kept = dir + "/jx-kept-" + RandomNamePart(8);
-        if (link(from.c_str(), kept.c_str()) == 0) {
-            unlink(from.c_str());
-            SyncFolder(dir);
-            return kept;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    return std::string();
-}
-
 bool InPlaceRewrite::Fail(int error)
 {
     if (m_error == 0)
@@ -308,7 +272,7 @@ bool InPlaceRewrite::Create()
 {
     Discard();
     m_error = 0;
-    m_kept.clear();
+    m_incomplete = false;
     m_dir = GetReplaceJournalDir();
     if (m_dir.empty())
         return Fail(errno);
@@ -328,7 +292,7 @@ bool InPlaceRewrite::Sync()
     return SyncFile(m_fd) == 0 || Fail(errno);
 }
 
-bool InPlaceRewrite::WriteRecord(const RewriteIntent& intent)
+bool InPlaceRewrite::WriteRecord(const RewriteIntent& intent, const std::string& sums)
 {
     const std::string part = m_dir + "/" + m_id + ".part";
     const std::string record = m_dir + "/" + m_id + ".rec";
@@ -336,8 +300,10 @@ bool InPlaceRewrite::WriteRecord(const RewriteIntent& intent)
     if (m_recordFd < 0)
         return false;
     const std::string text = FormatRewriteIntent(intent);
+    m_sumsAt = off_t(text.size());
+    const std::string whole = text + sums;
     // Whole and durable under its final name, or not there at all.
-    if (WriteFully(m_recordFd, text.data(), text.size()) && SyncFile(m_recordFd) == 0 &&
+    if (WriteFully(m_recordFd, whole.data(), whole.size()) && SyncFile(m_recordFd) == 0 &&
         rename(part.c_str(), record.c_str()) == 0 && SyncFolder(m_dir))
         return true;
     const int error = errno;
@@ -370,10 +336,15 @@ bool InPlaceRewrite::Apply(const std::string& target, const struct stat& st)
     intent.ino = st.st_ino;
     intent.content = m_id + ".new";
     intent.mode = st.st_mode & 07777;
-    if (!ChecksumContent(m_fd, &intent.length, &intent.checksum) || !WriteRecord(intent))
+    if (!ChecksumContent(m_fd, &intent.length, &intent.checksum))
+        return Fail(errno);
+    std::string sums;
+    if (!TakeOldState(target, st, intent, sums))
+        return Fail(errno);
+    if (!WriteRecord(intent, sums))
         return Fail(errno);
     bool touched = false;
-    const ApplyOutcome outcome = ApplyRewrite(m_fd, intent, &touched);
+    const ApplyOutcome outcome = ApplyRewrite(m_fd, m_recordFd, m_sumsAt, intent, true, &touched);
     const int error = outcome == ApplyOutcome::TargetChanged ? EAGAIN : errno;
     if (outcome == ApplyOutcome::Done) {
         // The record first: content without a record is only clutter, a record without its
@@ -385,14 +356,13 @@ bool InPlaceRewrite::Apply(const std::string& target, const struct stat& st)
         return true;
     }
     if (touched) {
-        m_kept = KeepContentAside(m_dir, intent.content);
-        if (m_kept.empty()) {
-            // Nowhere else to keep it: the record stays, and the next process finishes the copy.
-            close(m_recordFd);
-            close(m_fd);
-            m_recordFd = m_fd = -1;
-            return Fail(error);
-        }
+        // The file holds part of the new content. Record and content stay, free for the next
+        // recovery, which completes the file unless somebody writes it first.
+        close(m_recordFd);
+        close(m_fd);
+        m_recordFd = m_fd = -1;
+        m_incomplete = true;
+        return Fail(error);
     }
     DropRecord();
     Discard();

@@ -5,36 +5,26 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/RewriteIntent.h"
+
 // A rewrite of a file in place (a file with other hard links, or one whose owner a new file
 // could not be given) that survives the death of the process at any moment. The complete new
 // content is first made durable in the replace journal; then a durable intent record names the
-// target (path, device, inode), that content (its name, length and checksum) and the mode to
-// restore; only then is the target overwritten. The record goes once the target is synced. A
-// process that finds a record whose lock is free finishes the copy (RecoverUnfinishedRewrites).
-
-struct RewriteIntent {
-    std::string target; // real path, raw bytes
-    dev_t dev = 0;
-    ino_t ino = 0;
-    std::string content; // a name inside the journal folder
-    uint64_t length = 0;
-    uint64_t checksum = 0;
-    mode_t mode = 0; // permission, set-id and sticky bits to restore
-};
-
-std::string FormatRewriteIntent(const RewriteIntent& intent);
-// False for anything but a whole record of this form.
-bool ParseRewriteIntent(const std::string& text, RewriteIntent& intent);
-
-// Length and checksum of fd's whole content, read from its start. False with errno set.
-bool ChecksumContent(int fd, uint64_t* length, uint64_t* checksum);
+// target (path, device, inode), that content (its name, length and checksum), the mode to
+// restore, and what the file looked like right before (RewriteState.h); only then is the target
+// changed. The record goes once the target is synced. A copy that fails part way keeps its
+// record, so the file is completed later; a process that finds a record whose lock is free
+// finishes the copy (RecoverUnfinishedRewrites), but only on a file the copy left as it was.
 
 enum class ApplyOutcome { Done, TargetChanged, Failed };
 // Copies intent.length bytes of contentFd into the target, which must still be the file of
-// (dev, inode); cuts it to that length, restores the mode and syncs it. A file of ours that
-// cannot be written gets the owner's write bit for the copy. *touched tells whether any byte of
-// the target may have changed; errno is set unless Done.
-ApplyOutcome ApplyRewrite(int contentFd, const RewriteIntent& intent, bool* touched);
+// (dev, inode) and in a state the copy of intent could have left it in (the old content's sums
+// read from recordFd at sumsAt); lengthens it first, cuts it to the new length, restores the
+// mode and syncs it. A file of ours that cannot be written gets the owner's write bit for the
+// copy. With undoIfNoRoom, a disk found full before the first byte gives the file its old size
+// back. *touched tells whether the target may have changed; errno is set unless Done.
+ApplyOutcome ApplyRewrite(int contentFd, int recordFd, off_t sumsAt, const RewriteIntent& intent,
+                          bool undoIfNoRoom, bool* touched);
 
 class InPlaceRewrite {
 public:
@@ -50,27 +40,25 @@ public:
     // Makes the content durable (FileStep::Sync).
     bool Sync();
     // Puts the content in place of target (a real path) while it is the file st describes.
-    // False with Error() set; when the target had been touched by then, the complete new content
-    // is kept aside at KeptPath() for the user.
+    // False with Error() set. When the target had been touched by then, its record and the
+    // complete new content stay in the journal (LeftIncomplete), for the next recovery to
+    // complete the file.
     bool Apply(const std::string& target, const struct stat& st);
     void Discard();
 
     int Error() const { return m_error; }
-    const std::string& KeptPath() const { return m_kept; }
+    bool LeftIncomplete() const { return m_incomplete; }
 
 private:
     bool Fail(int error);
-    bool WriteRecord(const RewriteIntent& intent);
+    bool WriteRecord(const RewriteIntent& intent, const std::string& sums);
     void DropRecord();
 
     std::string m_dir;
     std::string m_id;
     int m_fd = -1;
     int m_recordFd = -1;
+    off_t m_sumsAt = 0;
     int m_error = 0;
-    std::string m_kept;
+    bool m_incomplete = false;
 };
-
-// Moves the content file name inside the journal folder dir aside as "jx-kept-" + a random part
-// for the user to take; returns the new path, empty when that failed.
-std::string KeepContentAside(const std::string& dir, const std::string& name);

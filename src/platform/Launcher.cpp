@@ -4,6 +4,8 @@
 
 #include <glib.h>
 
+#include <sys/wait.h>
+
 #include <wx/cmdline.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -11,6 +13,7 @@
 #include <wx/utils.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -76,7 +79,40 @@ bool Fail(wxString* reason, const wxString& why)
     return false;
 }
 
+struct EndWatch {
+    std::chrono::steady_clock::time_point started;
+    ProgramEndHandler onEnd;
+};
+
+void OnChildEnded(GPid pid, gint waitStatus, gpointer data)
+{
+    const EndWatch* watch = static_cast<const EndWatch*>(data);
+    g_spawn_close_pid(pid);
+    if (!watch->onEnd)
+        return;
+    ProgramEnd end;
+    end.running = std::chrono::steady_clock::now() - watch->started;
+    if (WIFSIGNALED(waitStatus))
+        end.signal = WTERMSIG(waitStatus);
+    else if (WIFEXITED(waitStatus))
+        end.exitStatus = WEXITSTATUS(waitStatus);
+    watch->onEnd(end);
+}
+
+void FreeEndWatch(gpointer data)
+{
+    delete static_cast<EndWatch*>(data);
+}
+
 } // namespace
+
+void WatchProgramEnd(int pid, std::chrono::steady_clock::time_point started, ProgramEndHandler onEnd)
+{
+    if (pid <= 0)
+        return;
+    g_child_watch_add_full(G_PRIORITY_DEFAULT, pid, &OnChildEnded, new EndWatch{started, std::move(onEnd)},
+                           &FreeEndWatch);
+}
 
 bool SplitCommandLine(const wxString& commandLine, wxString& program, wxString& arguments)
 {
@@ -170,7 +206,7 @@ std::vector<wxString> BuildCommandArgv(const wxString& commandTemplate,
     return argv;
 }
 
-bool StartProgram(const std::vector<wxString>& argv, wxString* reason)
+bool StartProgram(const std::vector<wxString>& argv, wxString* reason, ProgramEndHandler onEnd)
 {
     if (argv.empty() || argv[0].empty())
         return Fail(reason, _("No program is given."));
@@ -199,14 +235,19 @@ bool StartProgram(const std::vector<wxString>& argv, wxString* reason)
     pointers.push_back(nullptr);
 
     // Without G_SPAWN_DO_NOT_REAP_CHILD GLib starts the program through an intermediate child that it
-    // waits for, so nothing is left to reap, and a program that cannot be executed is reported here.
+    // waits for, so nothing is left to reap; a watched program is our own child, reaped by its watch.
+    // Either way a program that cannot be executed is reported here.
+    const auto started = std::chrono::steady_clock::now();
+    GPid pid = 0;
     GError* error = nullptr;
-    if (!g_spawn_async(nullptr, pointers.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
-                       &error)) {
+    if (!g_spawn_async(nullptr, pointers.data(), nullptr, onEnd ? G_SPAWN_DO_NOT_REAP_CHILD : G_SPAWN_DEFAULT,
+                       nullptr, nullptr, onEnd ? &pid : nullptr, &error)) {
         const wxString why = wxString::FromUTF8(error && error->message ? error->message : "");
         g_clear_error(&error);
         return Fail(reason, why);
     }
+    if (onEnd)
+        WatchProgramEnd(pid, started, std::move(onEnd));
     return true;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <functional>
 #include <vector>
 #include <wx/string.h>
 
@@ -40,11 +42,30 @@ std::vector<wxString> BuildCommandArgv(const wxString& commandTemplate,
                                        const std::vector<CommandPlaceholder>& placeholders,
                                        const wxString& fileWhenNoArguments = wxString());
 
+// How a started program ended.
+struct ProgramEnd {
+    int exitStatus = 0;                            // what it passed to exit(); 0 when a signal ended it
+    int signal = 0;                                // the signal that ended it, 0 when it exited
+    std::chrono::steady_clock::duration running{}; // from its start to its end
+
+    bool Failed() const { return signal != 0 || exitStatus != 0; }
+};
+
+// Called once when a watched program has ended, on the thread that runs GLib's default main context
+// (the GUI thread of the program).
+using ProgramEndHandler = std::function<void(const ProgramEnd&)>;
+
+// Watches the started child pid: it is reaped when it ends, and onEnd (when set) hears how it ended.
+// started is when it was started, for ProgramEnd::running.
+void WatchProgramEnd(int pid, std::chrono::steady_clock::time_point started, ProgramEndHandler onEnd);
+
 // Starts argv[0] with the arguments argv[1..] and returns at once; the program is not waited for and
 // leaves no zombie behind. A program named without "/" is looked up on PATH (never in the working
 // folder). False when it could not be started (no program, not found, not executable, an argument
-// holding a NUL character); reason then receives the system's explanation.
-bool StartProgram(const std::vector<wxString>& argv, wxString* reason = nullptr);
+// holding a NUL character); reason then receives the system's explanation. With onEnd, the program's
+// end is reported to it (see ProgramEndHandler); a program that could not be started reports nothing.
+bool StartProgram(const std::vector<wxString>& argv, wxString* reason = nullptr,
+                  ProgramEndHandler onEnd = ProgramEndHandler());
 
 // BuildCommandArgv, then StartProgram.
 bool StartCommand(const wxString& commandTemplate, const std::vector<CommandPlaceholder>& placeholders,

@@ -155,7 +155,7 @@ bool SafeReplace::Open(const wxString& target)
     m_keepTime.reset();
     m_real.clear();
     m_realPath.clear();
-    m_keptPath.clear();
+    m_incomplete = false;
     const std::string bytes = PathToBytes(target);
     if (bytes.empty())
         return Fail(ENOENT);
@@ -419,7 +419,7 @@ bool SafeReplace::FinishCommit(bool whole)
         const bool ok = m_inPlace->Apply(m_real, m_preparedStat);
         if (!ok) {
             Fail(m_inPlace->Error());
-            m_keptPath = m_inPlace->KeptPath().empty() ? wxString() : PathFromBytes(m_inPlace->KeptPath());
+            m_incomplete = m_inPlace->LeftIncomplete();
         } else if (m_keepTime) {
             const timespec times[2] = {{0, UTIME_OMIT}, *m_keepTime};
             m_timeKept = utimensat(AT_FDCWD, m_real.c_str(), times, 0) == 0;
@@ -469,10 +469,8 @@ bool CanReplaceFileContent(const wxString& target)
     return faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-bool ReplaceFileContentFrom(const wxString& target, const wxString& source, wxString* kept)
+bool ReplaceFileContentFrom(const wxString& target, const wxString& source)
 {
-    if (kept)
-        kept->clear();
     const std::string src = PathToBytes(source);
     const int in = src.empty() ? -1 : open(src.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
@@ -482,8 +480,6 @@ bool ReplaceFileContentFrom(const wxString& target, const wxString& source, wxSt
     close(in);
     if (ok && out.Commit())
         return true;
-    if (kept)
-        *kept = out.GetKeptPath();
     errno = out.GetError() ? out.GetError() : EIO;
     return false;
 }

@@ -27,8 +27,8 @@ class InPlaceRewrite;
 // in place instead: the complete new content is made durable in the replace journal and a
 // durable intent record written before the first byte of the file changes, so that the next
 // process finishes the copy should this one die (RecoverUnfinishedRewrites). On any failure the
-// original stays as it was; when a failure comes after the rewrite in place had begun, the
-// complete new content is kept for the user (GetKeptPath).
+// original stays as it was, but for a rewrite in place that fails once it has begun: that file
+// is left incomplete, and its record stays so that the next recovery completes it (IsIncomplete).
 //
 //     SafeReplace out(path);
 //     if (!out.IsOpened() || !out.Write(data, size) || !out.Commit()) report(out.GetError());
@@ -57,7 +57,7 @@ public:
     // Commit in two steps, for callers that have other work to do between them. Prepare checks
     // that the new content is complete, gives it the original's mode and owner and syncs it;
     // Finish puts it in place. On failure the new content is discarded and the target left as
-    // it was, unless a rewrite in place failed part way (GetKeptPath).
+    // it was, unless a rewrite in place failed part way (IsIncomplete).
     //
     // For callers that commit many files together: Prepare(false) leaves the sync of content
     // that goes in by rename to SyncContent (a rewrite in place is synced at Prepare all the
@@ -87,8 +87,9 @@ public:
     std::string GetRealFolder() const;
     // Whether the content goes in by a rewrite in place (decided at Open, settled at Prepare).
     bool IsInPlace() const { return m_inPlace != nullptr; }
-    // After a rewrite in place failed part way: where the complete new content is kept.
-    const wxString& GetKeptPath() const { return m_keptPath; }
+    // A rewrite in place failed part way: the file holds part of the new content, and the
+    // record that completes it at the next recovery stays in the journal.
+    bool IsIncomplete() const { return m_incomplete; }
     // errno of the first failure, 0 when none.
     int GetError() const { return m_error; }
 
@@ -115,17 +116,18 @@ private:
     std::string m_real;     // raw bytes
     std::string m_tempName; // the sibling temporary's name, while it has one
     wxString m_realPath;
-    wxString m_keptPath;
+    bool m_incomplete = false;
     std::unique_ptr<InPlaceRewrite> m_inPlace;
     wxFile m_file;
     std::unique_ptr<wxFileOutputStream> m_stream;
 };
 
 // A test seam for failure injection: when a hook is set, each write, sync and rename of a
-// replace (and of the callers that ask CheckFileStep, such as the run's block reads and seeks)
-// asks it first; a nonzero result fails that step with the returned errno. Null (the default)
-// lets every step through.
-enum class FileStep { Write, Sync, Rename, Read, Seek };
+// replace, each change of a rewritten file's size (Truncate), and the steps of the callers that
+// ask CheckFileStep, such as the run's block reads and seeks and the walk's reading of an entry's
+// information (Stat), ask it first; a nonzero result fails that step with the returned errno.
+// Null (the default) lets every step through.
+enum class FileStep { Write, Sync, Rename, Read, Seek, Truncate, Stat };
 using FileStepHook = int (*)(FileStep step);
 void SetFileStepHook(FileStepHook hook);
 // 0, or the errno the hook injects for this step.
@@ -143,6 +145,6 @@ void SetNamedSiblingTempsOnly(bool named);
 // own mode is never changed for a rename. False with errno set.
 bool CanReplaceFileContent(const wxString& target);
 
-// Replaces target's whole content by source's content (the safe way above). False with the
-// target unchanged on failure; errno tells why. kept receives GetKeptPath() of a failure.
-bool ReplaceFileContentFrom(const wxString& target, const wxString& source, wxString* kept = nullptr);
+// Replaces target's whole content by source's content (the safe way above). False on failure,
+// errno telling why, with the target unchanged unless it is left incomplete (IsIncomplete).
+bool ReplaceFileContentFrom(const wxString& target, const wxString& source);

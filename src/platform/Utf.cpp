@@ -117,6 +117,35 @@ void AppendUtf8(std::string& out, char32_t c, bool forDisplay)
     }
 }
 
+void AppendUtf8(std::string& out, const wchar_t* text, size_t n)
+{
+    // Room for the longest form of every character, cut back after: no growth check per byte.
+    const size_t start = out.size();
+    out.resize(start + n * 4);
+    char* p = &out[start];
+    for (size_t i = 0; i < n; ++i) {
+        char32_t c = char32_t(text[i]);
+        if (c < 0x80) {
+            *p++ = char(c);
+            continue;
+        }
+        if (c > 0x10FFFF)
+            c = kReplacementChar;
+        if (c < 0x800) {
+            *p++ = char(0xC0 | (c >> 6));
+        } else if (c < 0x10000) {
+            *p++ = char(0xE0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+        } else {
+            *p++ = char(0xF0 | (c >> 18));
+            *p++ = char(0x80 | ((c >> 12) & 0x3F));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+        }
+        *p++ = char(0x80 | (c & 0x3F));
+    }
+    out.resize(size_t(p - out.data()));
+}
+
 size_t AsciiPrefixLength(const char* p, size_t n)
 {
     size_t i = 0;

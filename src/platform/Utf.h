@@ -29,6 +29,10 @@ size_t Utf8Length(char32_t c);
 // Appends c. A surrogate is written as its own three-byte sequence, unless forDisplay asks for
 // U+FFFD; a value above U+10FFFF always becomes U+FFFD.
 void AppendUtf8(std::string& out, char32_t c, bool forDisplay = false);
+// Appends n wide characters as the call above does each (surrogates as their own sequences), with
+// the string sized once: the way for texts written by the million, such as rows on their way to the
+// window.
+void AppendUtf8(std::string& out, const wchar_t* text, size_t n);
 // Number of characters DecodeUtf8Char produces over the bytes (each invalid byte counts one).
 size_t CountUtf8Chars(const char* p, size_t n);
 // Decodes n bytes as DecodeUtf8Char does into out, which has room for n characters; returns

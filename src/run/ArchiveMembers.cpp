@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <wx/archive.h>
+#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 
@@ -10,6 +11,7 @@
 #include "filemodel/FileArray.h"
 #include "filemodel/FileFilter.h"
 #include "filemodel/MaskList.h"
+#include "platform/CreateParentDirectories.h"
 #include "platform/FileInfo.h"
 #include "platform/TempDir.h"
 #include "run/RunReporter.h"
@@ -27,6 +29,10 @@ uint64_t AddArchiveMembers(CRunReporter& reporter, const wxString& masks, CFileA
     if (extractionFolder.empty() || extractionFolder == GetPrivateTempDir()) {
         const wxString own = GetProcessTempDir();
         extractionFolder = own.empty() ? GetPrivateTempDir() : own;
+    } else if (!wxFileName::DirExists(extractionFolder)) {
+        // A chosen folder that is not there yet is made, as the backup folder is; one that cannot be
+        // made fails each member with its own row.
+        CreateParentDirectories(extractionFolder + "/");
     }
 
     wxLogNull quiet;  // an unreadable archive simply adds no members
@@ -124,7 +130,7 @@ int CRunReporter::FinishArchive()
         if (!WriteBackArchive(m_currentArchivePath, output, m_archiveMembers)) failure = FileDoneArchiveFailed;
     }
     if (failure) {
-        AddMessage(_("Error writing archive") + "\r\n" + m_currentArchivePath, 1, m_lastMemberDone);
+        AddProblem(_("Error writing archive") + "\r\n" + m_currentArchivePath, 1, m_lastMemberDone);
     } else if (changed && toBackup && m_options->keepFileTime && haveBefore) {
         SetFileWriteTime(output, before.writeTime);
     }

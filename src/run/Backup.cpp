@@ -222,7 +222,7 @@ bool CRunReporter::AddUndoLine(const wxString& first, const wxString& second)
         return true;
     if (!m_undoFailureReported) {
         m_undoFailureReported = true;
-        AddMessage(_("Error writing undo file"), 0, nullptr);
+        AddProblem(_("Error writing undo file"), 0, nullptr);
     }
     return false;
 }

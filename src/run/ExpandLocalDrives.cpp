@@ -6,6 +6,8 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
+#include "filemodel/MaskList.h"
+
 namespace {
 
 bool HasWildcard(const wxString& text)
@@ -38,16 +40,27 @@ bool ResolveFolder(const wxString& folder, wxString& resolved)
 void ExpandLocalDrives(wxString& path, wxString& mask)
 {
     mask.clear();
-    if (path.find(';') != wxString::npos) {
-        for (;;) {
-            const size_t semicolon = path.rfind(';');
-            if (semicolon != wxString::npos) {
-                PrependMask(mask, path.substr(semicolon + 1));
-                path.erase(semicolon);
-                continue;
+    // Split as the mask parser splits, so a quoted name keeps its ";": the file manager hands over
+    // the names of the files it selected this way.
+    const wxArrayString pieces = SplitMaskPieces(path);
+    for (size_t i = pieces.size(); i-- > 1;)
+        PrependMask(mask, pieces[i]);
+    wxString literal;
+    if (ReadQuotedMaskName(pieces[0], literal)) {
+        // A quoted path is a folder, or a file, as it stands: none of its characters is a wildcard.
+        path = literal;
+        if (pieces.size() == 1) {
+            if (wxFileName::FileExists(path)) {
+                const size_t slash = path.rfind('/');
+                mask = QuoteMaskName(slash == wxString::npos ? path : path.substr(slash + 1));
+                path.erase(slash == wxString::npos ? 0 : slash + 1);
+            } else {
+                mask = "*";
             }
-            if (!HasWildcard(path))
-                break;
+        }
+    } else if (pieces.size() > 1) {
+        path = pieces[0];
+        while (HasWildcard(path)) {
             const size_t slash = path.rfind('/');
             if (slash == wxString::npos) {
                 // A bare wildcard such as "*.cpp;*.h" means the current folder, as without a ";".

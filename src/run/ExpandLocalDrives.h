@@ -9,4 +9,7 @@
 //   "/src/a.txt"        -> "/src/", "a.txt"        (an existing file)
 //   "/src;a.txt;b.txt"  -> "/src/", "a.txt;b.txt"
 //   "/src"              -> "/src/", "*"            (a folder, or nothing that exists)
+// A path in double quotes is taken as it stands (no wildcards), and quoted names after it stay whole:
+//   "\"/src\";\"a;b.txt\""  -> "/src/", "\"a;b.txt\""
+//   "\"/src/*.txt\""       -> "/src/", "\"*.txt\""    (an existing file)
 void ExpandLocalDrives(wxString& path, wxString& mask);

@@ -304,7 +304,8 @@ void CSearchReplaceRun::PreparePair(CStringPair* pair, int form)
     if (pair->usePatternEngine) {
         ClearParseError();
         pair->BuildSearcher(form);
-        if (!GetParseError().empty()) ReportMessage(wxString::Format(_("Error parsing: %s"), GetParseError()));
+        if (!GetParseError().empty())
+            ReportProblem(wxString::Format(_("Error parsing: %s"), GetParseError()));
         return;
     }
     if (pair->caseSensitive) {

@@ -131,7 +131,7 @@ CSearchReplaceRun::FinishOutcome CSearchReplaceRun::FinishReplacedFile(size_t in
     if (!WriteNewContent(file, *out)) return FinishSkipped;
     const bool mayDefer = MayDeferCommit();
     if (!out->Prepare(!mayDefer)) {
-        ReportCommitError(out->GetError() ? out->GetError() : EIO, out->GetKeptPath());
+        ReportCommitError(out->GetError() ? out->GetError() : EIO, out->IsIncomplete());
         return FinishSkipped;
     }
     if (mayDefer && !out->IsInPlace()) {
@@ -144,7 +144,7 @@ CSearchReplaceRun::FinishOutcome CSearchReplaceRun::FinishReplacedFile(size_t in
     // that the user may be asked about next wait for no other.
     FlushCommits();
     if (!out->Finish()) {
-        ReportCommitError(out->GetError() ? out->GetError() : EIO, out->GetKeptPath());
+        ReportCommitError(out->GetError() ? out->GetError() : EIO, out->IsIncomplete());
         return FinishSkipped;
     }
     CompleteCommit(file, *out, m_bytesRemoved, m_fileReplacements);
@@ -157,27 +157,31 @@ bool CSearchReplaceRun::WriteNewContent(CFileData* file, SafeReplace& out)
     const std::string source = PathToBytes(m_outputTempPath);
     const int in = source.empty() ? -1 : ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
-        ReportCommitError(errno, wxString());
+        ReportCommitError(errno, false);
         return false;
     }
     const bool ok = out.Open(file->GetFullPath()) && out.WriteFrom(in);
     ::close(in);
     if (!ok) {
-        ReportCommitError(out.GetError() ? out.GetError() : EIO, wxString());
+        ReportCommitError(out.GetError() ? out.GetError() : EIO, false);
         return false;
     }
     if (options.keepFileTime && file->lastWriteStamp) out.KeepWriteTime(*file->lastWriteStamp);
     return true;
 }
 
-void CSearchReplaceRun::ReportCommitError(int error, const wxString& kept)
+void CSearchReplaceRun::ReportCommitError(int error, bool incomplete)
 {
-    wxString text = _("Error writing (another app may own it) file");
-    if (error != 0) text += " (" + wxString(std::strerror(error)) + ")";
+    const wxString reason = error != 0 ? " (" + wxString(std::strerror(error)) + ")" : wxString();
     // A failed rename leaves the file as it was. A rewrite in place (a hard-linked file) that
-    // failed part way has kept the complete new content for the user.
-    if (!kept.empty()) text += "\r\n" + wxString::Format(_("The new content is kept in %s"), kept);
-    ReportError(text);
+    // failed part way leaves it holding part of the new content, and its record completes it.
+    if (incomplete) {
+        ReportError(
+            _("Error writing file") + reason + ": " +
+            _("the file is incomplete; it will be completed when the next replace or the program starts"));
+        return;
+    }
+    ReportError(_("Error writing (another app may own it) file") + reason);
 }
 
 void CSearchReplaceRun::CompleteCommit(CFileData* file, const SafeReplace& out, int64_t bytesRemoved,
@@ -244,7 +248,7 @@ void CSearchReplaceRun::TakeCommitOutcomes(std::vector<CCommitBatch::Entry> entr
             ReportFileDone(entry.index, 0, 0);
             break;
         case CCommitBatch::Entry::Failed:
-            ReportCommitError(entry.error, wxString());
+            ReportCommitError(entry.error, false);
             ReportFileDone(entry.index, 0, 0);
             break;
         }
@@ -259,6 +263,8 @@ void CSearchReplaceRun::TakeCommitOutcomes(std::vector<CCommitBatch::Entry> entr
 void CSearchReplaceRun::RecoverInterruptedReplaces()
 {
     for (const RecoveredRewrite& item : RecoverUnfinishedRewrites()) ReportMessage(DescribeRecoveredRewrite(item));
+    // The rows are written (the output file's too): what they tell need not be told again.
+    ForgetReportedRecoveries();
 }
 
 bool CSearchReplaceRun::AskAddText(bool append)

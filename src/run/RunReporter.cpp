@@ -130,7 +130,9 @@ void CRunReporter::Begin(const CFileArray* files, uint64_t total, bool threaded)
     } else if (m_gui) {
         m_gui->BeginRun(true);
     }
-    if (outputFailed) AddMessage(_("Error writing to output file"), 0, nullptr);
+    m_outputWriteFailed = false;
+    if (outputFailed)
+        AddProblem(_("Error writing to output file"), 0, nullptr);
 
     if (m_total > uint64_t(INT_MAX)) m_divisor = int32_t((m_total + uint64_t(INT_MAX) - 1) / uint64_t(INT_MAX));
     const int scaledTotal = int(m_total / uint64_t(m_divisor));
@@ -152,7 +154,7 @@ void CRunReporter::End()
     FlushHitLine();
     ReleaseRows();
     if (!m_undo.Close() && !m_undoFailureReported)
-        AddMessage(_("Error writing undo file"), 0, nullptr);
+        AddProblem(_("Error writing undo file"), 0, nullptr);
     if (m_threaded) {
         QueueEvent(ID_THREAD_STATE, -2, wxString());
     } else if (m_gui) {
@@ -312,6 +314,10 @@ bool CRunReporter::Replay(const CFileRecord::Op& op, const CFileRecord::Piece& p
     case CFileRecord::Kind::Output:
         WriteOutput(text);
         break;
+    case CFileRecord::Kind::Problem:
+        if (m_problemSink)
+            m_problemSink(text);
+        break;
     case CFileRecord::Kind::Busy:
         if (op.number) {
             BeginBusy(op.value != 0);
@@ -406,7 +412,16 @@ void CRunReporter::WriteOutput(const wxString& text)
         m_record->Add(CFileRecord::Kind::Output, text);
         return;
     }
-    m_outputFile->WriteLine(text);
+    WriteOutputNow(text);
+}
+
+void CRunReporter::WriteOutputNow(const wxString& text)
+{
+    if (!m_outputFile || m_outputFile->WriteLine(text) || m_outputWriteFailed)
+        return;
+    // Once: every later line would fail the same way.
+    m_outputWriteFailed = true;
+    AddProblem(_("Error writing to output file"), 0, nullptr);
 }
 
 void CRunReporter::HoldRows(const CFileData* file)
@@ -432,7 +447,7 @@ void CRunReporter::ReleaseRows(const CFileData* upTo)
             SendHitLineNow(row.text, row.record.release());
             break;
         case CRowHold::Target::Output:
-            if (m_outputFile) m_outputFile->WriteLine(row.text);
+            WriteOutputNow(row.text);
             break;
         }
     });
@@ -725,8 +740,35 @@ void CRunReporter::FlushHitLine()
     m_pendingRecord.Reset();
 }
 
-void CRunReporter::AddMessage(const wxString& text, int level, const CFileData* file)
+wxString OneRowMessage(const wxString& text)
 {
+    if (text.find_first_of("\r\n") == wxString::npos)
+        return text;
+    wxString row;
+    row.reserve(text.length());
+    bool broken = false; // a line break since the last character kept
+    for (const wxUniChar c : text) {
+        if (c == '\r' || c == '\n') {
+            broken = true;
+            while (row.EndsWith(" ") || row.EndsWith("\t"))
+                row.RemoveLast();
+            continue;
+        }
+        if (broken && (c == ' ' || c == '\t'))
+            continue;
+        if (broken && !row.empty())
+            row += ' ';
+        broken = false;
+        row += c;
+    }
+    return row;
+}
+
+void CRunReporter::AddMessage(const wxString& message, int level, const CFileData* file)
+{
+    // "Error opening " and its file's name come as two lines: a row of their own for the name
+    // would read as a row of its own in the results, the output file and a copy of them.
+    const wxString text = OneRowMessage(message);
     if (level > 0 && m_hold.IsEarlierFile(file)) {
         AddEarlierFileMessage(text, level, file);
         return;
@@ -738,6 +780,18 @@ void CRunReporter::AddMessage(const wxString& text, int level, const CFileData* 
     }
     SendLine(text, level);
     WriteOutput(text);
+}
+
+void CRunReporter::AddProblem(const wxString& text, int level, const CFileData* file)
+{
+    AddMessage(text, level, file);
+    if (m_record) {
+        // The sink hears of it when the file's reports are given, on the run's own thread.
+        m_record->Add(CFileRecord::Kind::Problem, text);
+        return;
+    }
+    if (m_problemSink)
+        m_problemSink(text);
 }
 
 void CRunReporter::SetStatus(const wxString& text, int field)

@@ -27,6 +27,10 @@ class IRunProgress;
 class IRunPrompts;
 class JxGuiInterface;
 
+// A message as one row of the results and one line of the output file: each line break, with the
+// blanks around it, becomes one blank, and none is left at either end.
+wxString OneRowMessage(const wxString& text);
+
 // The sink of a run: rows to the window (directly, or as thread events from the worker), the
 // same rows to the output file, progress, and hits merged per line. The main window owns one
 // and wires it once; it serves every run.
@@ -70,6 +74,11 @@ public:
     void FlushHitLine();
     // level 1 rows belong to file and come after its header.
     void AddMessage(const wxString& text, int level, const CFileData* file);
+    // A row that tells of a failure: added as AddMessage adds it, then handed to the problem sink,
+    // on the thread that reports it. A job nobody watches tells its failures this way.
+    void AddProblem(const wxString& text, int level, const CFileData* file);
+    using ProblemSink = std::function<void(const wxString& row)>;
+    void SetProblemSink(ProblemSink sink) { m_problemSink = std::move(sink); }
     void SetStatus(const wxString& text, int field);
     void ShowProgressDialog(bool show);
     void WriteOutputLine(const wxString& text);
@@ -146,6 +155,8 @@ private:
     // record: owned from here on.
     void SendHitLine(const wxString& text, CContextHitInfo* record);
     void WriteOutput(const wxString& text);
+    // Writes a line to the output file; the first write that fails is reported as a problem.
+    void WriteOutputNow(const wxString& text);
     void SendLineNow(const wxString& text, int level);
     void SendHitLineNow(const wxString& text, CContextHitInfo* record);
     // A row of a kept file that is no longer the last one: it goes after that file's rows.
@@ -165,6 +176,8 @@ private:
     void CloseArchiveStream();
 
     std::unique_ptr<CEncodedFileWriter> m_outputFile;
+    bool m_outputWriteFailed = false;
+    ProblemSink m_problemSink;
     bool m_progressOpen = false;
     uint64_t m_position = 0;
     uint64_t m_total = 0;

@@ -5,12 +5,14 @@
 #include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/stream.h>
 #include <wx/utils.h>
 #include <wx/xml/xml.h>
 
 #include "filemodel/FileFilter.h"
 #include "platform/SafeReplace.h"
 #include "run/FileListInfo.h"
+#include "run/XmlTreeReader.h"
 
 namespace {
 
@@ -37,12 +39,23 @@ int32_t AttributeInt(const wxString& value)
 
 wxString EncodeScriptText(const wxString& text)
 {
+    // Every line break of a long text is a reference: the digits are made here, not by a
+    // formatter call apiece.
     wxString out;
     out.reserve(text.length());
+    wchar_t digits[12];
     for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
-        const wxUint32 c = (*it).GetValue();
+        wxUint32 c = (*it).GetValue();
         if (c == '&' || c == '\r' || c == '\n' || IsXmlForbidden(c)) {
-            out << "&#" << wxString::Format("%u", unsigned(c)) << ";";
+            size_t n = 0;
+            do {
+                digits[n++] = wchar_t('0' + c % 10);
+                c /= 10;
+            } while (c != 0);
+            out += "&#";
+            while (n > 0)
+                out += digits[--n];
+            out += ';';
         } else {
             out += *it;
         }
@@ -168,7 +181,8 @@ bool LoadScript(const wxString& path, CStringPairArray& pairs, CFileListInfo* fi
 {
     wxLogNull quiet;
     wxXmlDocument doc;
-    if (!wxFileName::FileExists(path) || !doc.Load(path, "UTF-8", wxXMLDOC_KEEP_WHITESPACE_NODES)) return false;
+    if (!wxFileName::FileExists(path) || !ReadXmlTree(path, doc))
+        return false;
     const wxXmlNode* root = doc.GetRoot();
     if (!root || root->GetName() != kRootName) return false;
     for (const wxXmlNode* child = root->GetChildren(); child; child = child->GetNext()) {
@@ -191,12 +205,31 @@ bool SaveScript(const wxString& path, const CStringPairArray& pairs, const CFile
     wxXmlDocument doc;
     auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, kRootName);
     doc.SetRoot(root);
-    for (const auto& pair : pairs) pair->WriteXml(root);
+    // A node's AddChild walks all its children first: each pair's element is made alone and put
+    // after the last one, so a list of 100,000 pairs is written in time linear in its length.
+    wxXmlNode maker(wxXML_ELEMENT_NODE, kRootName);
+    wxXmlNode* last = nullptr;
+    for (const auto& pair : pairs) {
+        pair->WriteXml(&maker);
+        wxXmlNode* element = maker.GetChildren();
+        maker.RemoveChild(element);
+        root->InsertChildAfter(element, last);
+        last = element;
+    }
     if (fileSet) fileSet->WriteXml(root);
 
     SafeReplace out(path);
     if (!out.IsOpened()) return false;
-    if (!doc.Save(out.GetStream(), 2)) {
+    bool written = false;
+    {
+        // The document is written in pieces of a few bytes each: one system call apiece made a
+        // list of 100,000 pairs take seconds.
+        wxBufferedOutputStream buffered(out.GetStream(), 1 << 16);
+        written = doc.Save(buffered, 2);
+        buffered.Sync();
+        written = written && buffered.IsOk() && out.GetStream().IsOk();
+    }
+    if (!written) {
         out.Discard();
         return false;
     }

@@ -462,11 +462,19 @@ void CSearchReplaceRun::ReportMessage(const wxString& text)
     m_reporter->SetStatus(text, 0);
 }
 
+void CSearchReplaceRun::ReportProblem(const wxString& text)
+{
+    if (!m_reporter)
+        return;
+    m_reporter->AddProblem(text, 0, nullptr);
+    m_reporter->SetStatus(text, 0);
+}
+
 void CSearchReplaceRun::ReportError(const wxString& text)
 {
     if (!m_reporter) return;
     const wxString row = text + "\r\n" + (m_currentFile ? m_currentFile->GetDisplayName() : wxString());
-    m_reporter->AddMessage(row, 1, m_currentFile);
+    m_reporter->AddProblem(row, 1, m_currentFile);
     IRunHost* host = m_reporter->GetHost();
     IRunPrompts* prompts = m_reporter->GetPrompts();
     if (options.promptMode != 2 && !m_replaceAllRemaining && host && !host->IsQuiet() &&

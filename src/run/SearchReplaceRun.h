@@ -76,7 +76,7 @@ private:
     // Opens the commit of the file's new content and copies it there from the pass file; false
     // (reported) when that failed.
     bool WriteNewContent(CFileData* file, SafeReplace& out);
-    void ReportCommitError(int error, const wxString& kept);
+    void ReportCommitError(int error, bool incomplete);
     // The file's new content is in place and durable: its size, counts and time stamp row.
     void CompleteCommit(CFileData* file, const SafeReplace& out, int64_t bytesRemoved, int64_t replacements);
     // Whether a commit may wait in the batch: no question can be asked before the batch is
@@ -111,6 +111,8 @@ private:
     int Ask(int kind, const wxString& text);
     void ReportInfo(const wxString& text);
     void ReportMessage(const wxString& text);
+    // A run-level row that tells of a failure (the reporter's problem sink hears of it).
+    void ReportProblem(const wxString& text);
     void ReportError(const wxString& text);
     void SetPairTexts(CStringPair* pair);
     void CleanUp();

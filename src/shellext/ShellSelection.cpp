@@ -10,7 +10,6 @@ ShellSelection ReadSelection(const std::vector<std::string>& items,
         if (kindOf(selection.path) == ItemKind::Folder) {
             if (selection.path.empty() || selection.path.back() != '/')
                 selection.path += '/';
-            selection.files = "*.*";
             selection.hasFolder = true;
         }
         return selection;
@@ -28,7 +27,7 @@ ShellSelection ReadSelection(const std::vector<std::string>& items,
                 if (selection.path.back() != '/')
                     selection.path += '/';
             }
-            selection.files = "*.*";
+            selection.names.clear();
             selection.hasFolder = true;
             break;
         }
@@ -39,12 +38,21 @@ ShellSelection ReadSelection(const std::vector<std::string>& items,
             // A file in the root keeps "/" as its folder: an empty one would lose the selection.
             selection.path = slash == 0 ? "/" : item.substr(0, slash);
             first = false;
-        } else {
-            selection.files += ';';
         }
-        selection.files += item.substr(slash + 1);
+        selection.names.push_back(item.substr(slash + 1));
     }
     return selection;
+}
+
+std::string QuoteName(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (const char c : text) {
+        quoted += c;
+        if (c == '"')
+            quoted += '"';
+    }
+    return quoted + '"';
 }
 
 std::vector<std::string> BuildMainProgramArguments(const ShellSelection& selection)
@@ -55,13 +63,18 @@ std::vector<std::string> BuildMainProgramArguments(const ShellSelection& selecti
     if (selection.hasFolder)
         arguments.push_back("-d");
     arguments.push_back("-bb");
-    std::string value = selection.path;
-    if (!selection.files.empty()) {
+    std::string value = QuoteName(selection.path);
+    if (selection.hasFolder) {
+        value += ";*.*";
+    } else if (!selection.names.empty()) {
+        std::string list;
+        for (const std::string& name : selection.names)
+            list += (list.empty() ? "" : ";") + QuoteName(name);
         value += ';';
         // Measured as the one-line form "-d -bb -p\"PATH;" would be, so the cut falls where it always
         // did.
-        const size_t before = (selection.hasFolder ? 3 : 0) + 4 + 4 + value.size();
-        value += before + selection.files.size() > kMaxParametersLength ? "*" : selection.files;
+        const size_t before = 4 + 4 + value.size();
+        value += before + list.size() > kMaxParametersLength ? "*" : list;
     }
     arguments.push_back("-p");
     arguments.push_back(value);

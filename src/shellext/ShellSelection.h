@@ -13,8 +13,9 @@ struct ShellSelection {
     // "/". Several items: the folder of the first file, without a trailing "/" (except the root, "/").
     // Empty when nothing usable was handed over.
     std::string path;
-    // The names of several files, ";"-separated; "*.*" when a folder is among the items.
-    std::string files;
+    // The names of several files, each as it is (a name may hold ";", "*", quotes...). Unused when a
+    // folder is among the items: every file of the folder is searched then.
+    std::vector<std::string> names;
     bool hasFolder = false;
 };
 
@@ -25,8 +26,15 @@ ShellSelection ReadSelection(const std::vector<std::string>& items,
 constexpr size_t kMaxParametersLength = 2030;
 
 // The main program's arguments (without the program itself): none when the selection holds nothing
-// usable, so the program starts as it is.
+// usable, so the program starts as it is. The path value is the path and each name in double quotes
+// (a quote inside doubled), ";"-separated, or "*.*" (a folder) or "*" (too long a list) after the
+// path: the program reads a quoted path and quoted names as they stand, never as masks, and the
+// value never starts with "-", so no name can pass for a switch.
 std::vector<std::string> BuildMainProgramArguments(const ShellSelection& selection);
+
+// text in double quotes, each quote in it doubled: how the program's path and mask values take a
+// name as it stands.
+std::string QuoteName(const std::string& text);
 
 // The menu item's help text: the first "&" removed, cut before the first ".".
 std::string HelpTextFromMenuText(std::string text);

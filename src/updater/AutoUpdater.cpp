@@ -36,7 +36,7 @@ int CompareNoteWith(const ProgramVersion& note, const int parts[4])
 } // namespace
 
 CAutoUpdater::CAutoUpdater(UpdaterOptions options)
-    : m_options(std::move(options)), m_session(m_options.limits)
+    : m_options(std::move(options)), m_session(m_options.limits, m_options.cancel)
 {
 }
 
@@ -64,6 +64,8 @@ int CAutoUpdater::Check(const std::string& urlPrefix, const std::string* exePath
         break;
     case FetchStatus::Offline:
         return kUpdateOffline;
+    case FetchStatus::Cancelled:
+        return kUpdateCancelled;
     default:
         return kUpdateUrlNotOpened;
     }

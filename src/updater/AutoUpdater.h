@@ -2,6 +2,7 @@
 // The worker of one update check: lives on the stack of CheckForUpdate and keeps nothing after it.
 #include "updater/HttpTransfer.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,6 +17,8 @@ struct UpdaterOptions {
     // which counts as declined.
     std::function<bool(const std::string& fileName)> confirm;
     uint64_t maxDownloadBytes = uint64_t(512) << 20;
+    // Set from another thread to give up (null: never); it outlives the updater.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 class CAutoUpdater {

@@ -1,5 +1,6 @@
-// libNovaprobe64: the update check's one export. The program loads the library by absolute path
-// only when the user asks for a check, so libcurl and OpenSSL stay out of the program otherwise.
+// libNovaprobe64: the update check's exports, the check and the same check with a cancel flag. The
+// program loads the library by absolute path only when the user asks for a check, so libcurl and
+// OpenSSL stay out of the program otherwise.
 #include "updater/AutoUpdater.h"
 #include "updater/UpdateCheck.h"
 
@@ -48,11 +49,18 @@ bool AskUser(const std::string& fileName)
 extern "C" int CheckForUpdate(const wchar_t* urlPrefix, const wchar_t* exePath, int* installed,
                               int* available, bool download)
 {
+    return CheckForUpdateCancellable(urlPrefix, exePath, installed, available, download, nullptr);
+}
+
+extern "C" int CheckForUpdateCancellable(const wchar_t* urlPrefix, const wchar_t* exePath, int* installed,
+                                         int* available, bool download, const std::atomic<bool>* cancel)
+{
     try {
         if (!urlPrefix)
             return kUpdateUrlNotOpened;
         int installedScratch[4] = {}, availableScratch[4] = {};
         UpdaterOptions options;
+        options.cancel = cancel;
         if (download) {
             options.publicKey = ReadUpdatePublicKeySetting();
             options.confirm = AskUser;

@@ -42,6 +42,12 @@ bool IsSuccess(long code)
     return code >= 200 && code <= 299;
 }
 
+// Non-zero ends the transfer with CURLE_ABORTED_BY_CALLBACK, which closes its connection.
+int OnTransferProgress(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic<bool>*>(cancel)->load() ? 1 : 0;
+}
+
 } // namespace
 
 struct CHttpSession::Sink {
@@ -89,7 +95,8 @@ struct CHttpSession::Sink {
     }
 };
 
-CHttpSession::CHttpSession(const HttpLimits& limits) : m_limits(limits)
+CHttpSession::CHttpSession(const HttpLimits& limits, const std::atomic<bool>* cancel)
+    : m_limits(limits), m_cancel(cancel)
 {
     m_ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
 }
@@ -126,6 +133,8 @@ bool CHttpSession::BuildUrl(const std::string& prefix, const std::string& name, 
 
 FetchStatus CHttpSession::Perform(const std::string& url, Sink& sink) const
 {
+    if (m_cancel && m_cancel->load())
+        return FetchStatus::Cancelled;
     std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
     if (!handle)
         return FetchStatus::NotOpened;
@@ -153,12 +162,19 @@ FetchStatus CHttpSession::Perform(const std::string& url, Sink& sink) const
     curl_easy_setopt(h, CURLOPT_TIMEOUT, m_limits.totalSeconds);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Sink::Receive);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    if (m_cancel) {
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnTransferProgress);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(m_cancel));
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
 
     const CURLcode rc = curl_easy_perform(h);
     long code = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
     if (rc == CURLE_OK)
         return IsSuccess(code) ? FetchStatus::Ok : FetchStatus::NotOpened;
+    if (rc == CURLE_ABORTED_BY_CALLBACK)
+        return FetchStatus::Cancelled;
     if (sink.cut)
         return FetchStatus::Ok;
     if (sink.tooLarge)

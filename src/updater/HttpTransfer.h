@@ -1,8 +1,9 @@
 #pragma once
 // The update check's HTTP, on libcurl: http and https only (redirects too), proxies from the
 // environment (libcurl reads http_proxy, https_proxy and no_proxy), a connect timeout and a
-// low-speed limit, because the caller waits on its GUI thread. An answer other than 2xx is never
-// handed on as content.
+// low-speed limit, and a cancel flag the caller may set from another thread. An answer other than
+// 2xx is never handed on as content.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -19,13 +20,16 @@ enum class FetchStatus {
     ReadFailed,  // a 2xx answer whose body broke off; what arrived is kept
     TooLarge,    // the body passed the caller's limit
     WriteFailed, // the body could not be written to the file
+    Cancelled,   // the cancel flag was set before or during the transfer
 };
 
 // One session per update check. libcurl's global set-up is taken and given back within it, so the
 // library keeps nothing between calls and can be unloaded after each.
 class CHttpSession {
 public:
-    explicit CHttpSession(const HttpLimits& limits);
+    // cancel (may be null, else it outlives the session): a transfer ends as Cancelled soon after
+    // the flag turns true; libcurl looks at it at least once a second, also while nothing arrives.
+    explicit CHttpSession(const HttpLimits& limits, const std::atomic<bool>* cancel = nullptr);
     ~CHttpSession();
     CHttpSession(const CHttpSession&) = delete;
     CHttpSession& operator=(const CHttpSession&) = delete;
@@ -46,6 +50,7 @@ private:
     FetchStatus Perform(const std::string& url, Sink& sink) const;
 
     HttpLimits m_limits;
+    const std::atomic<bool>* m_cancel = nullptr;
     bool m_ok = false;
 };
 

@@ -1,6 +1,6 @@
 // Block texts: which texts a one-line field cannot hold, how the settings keep the last one, and
 // which pairs a run gets from what the fields show. No window is opened.
-#include "app/BlockText.h"
+#include "run/BlockText.h"
 
 #include <clocale>
 #include <memory>

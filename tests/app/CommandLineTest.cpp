@@ -102,13 +102,15 @@ TEST(CommandLine, DefinesEveryLetterInBothCasesWithItsUsageText)
         {"B", true, "Backup Directory"},
     };
 
-    // The usage text lists the entries as they were defined, one line each after the summary line.
+    // The usage text lists the entries as they were defined, one line each after the summary line,
+    // and last the way to ask for it.
     wxCmdLineParser parser;
     DefineCommandLine(parser);
     wxArrayString lines = wxSplit(parser.GetUsageString(), '\n');
     while (!lines.empty() && lines.back().empty())
         lines.pop_back();
-    ASSERT_EQ(lines.size(), 27u) << parser.GetUsageString();
+    ASSERT_EQ(lines.size(), 28u) << parser.GetUsageString();
+    EXPECT_EQ(Show(lines[27].BeforeFirst('\t').Strip(wxString::both)), "-?, --help");
     for (size_t i = 0; i < 26; ++i) {
         const Entry& entry = expected[i];
         const wxString line = lines[i + 1];
@@ -172,7 +174,11 @@ TEST(CommandLine, ParsesTheArgumentsItIsGiven)
         {{"/home/u/dir"}, CommandLineParse::Error, "", {}},
         {{"/i", "-S", "text"}, CommandLineParse::Error, "", {}},
         {{"-s"}, CommandLineParse::Error, "", {}},
-        {{"--help"}, CommandLineParse::Error, "", {}},
+        {{"--help"}, CommandLineParse::Help, "", {}},
+        {{"-?"}, CommandLineParse::Help, "", {}},
+        {{"-s", "a", "-?"}, CommandLineParse::Help, "", {}},
+        {{"-s", "-?"}, CommandLineParse::Ok, "s", {{'s', "-?"}}},
+        {{"--hel"}, CommandLineParse::Error, "", {}},
         {{"--s", "x"}, CommandLineParse::Error, "", {}},
         {{}, CommandLineParse::None, "", {}},
     };
@@ -388,4 +394,78 @@ TEST(CommandLine, PlansWhatTheWindowDoesAtStart)
 
     EXPECT_EQ(static_cast<int>(StartRun::Search), 10006);
     EXPECT_EQ(static_cast<int>(StartRun::Replace), 10097);
+}
+
+TEST(CommandLine, AsksForHelpThroughTheMessageOutputOnlyWhenAsked)
+{
+    for (const wxString word : {"--help", "-?"}) {
+        SCOPED_TRACE(word.ToStdString());
+        {
+            CapturedMessageOutput output;
+            CCommandLine found;
+            EXPECT_EQ(ParseCommandLine(Argv({word}), found, true), CommandLineParse::Help);
+            EXPECT_TRUE(output.Text().Contains("Backup Directory")) << output.Text();
+            EXPECT_FALSE(output.Text().Contains("Unknown")) << "a request, no error";
+        }
+        {
+            CapturedMessageOutput output;
+            CCommandLine found;
+            EXPECT_EQ(ParseCommandLine(Argv({word}), found, false), CommandLineParse::Help);
+            EXPECT_EQ(Show(output.Text()), "");
+        }
+    }
+}
+
+TEST(CommandLine, FindsTheQuietSwitchAlsoInWordsThatDoNotParse)
+{
+    const struct {
+        std::vector<wxString> words;
+        bool quiet;
+    } cases[] = {
+        {{"-u"}, true},
+        {{"-U", "-c"}, true},
+        {{"-qu", "/home/u/dir"}, true},
+        {{"-s", "x", "-iU"}, true},
+        {{"-su"}, false},      // the search text "u"
+        {{"-s", "-u"}, false}, // the search text "-u"
+        {{"-p", "-u", "-c"}, false},
+        {{"-uc"}, false}, // not a word of switches only
+        {{"--u"}, false},
+        {{"u"}, false},
+        {{}, false},
+    };
+    for (const auto& c : cases) {
+        const wxArrayString argv = Argv(c.words);
+        EXPECT_EQ(AsksForQuiet(argv), c.quiet) << wxJoin(argv, ' ').ToStdString();
+    }
+}
+
+TEST(CommandLine, TheUsageGoesWhereSomebodyReadsIt)
+{
+    const struct {
+        CommandLineParse result;
+        bool terminal;
+        bool quiet;
+        bool standardError;
+        bool box;
+    } cases[] = {
+        // At a terminal: there; an error also in a box, over the window that starts after it.
+        {CommandLineParse::Help, true, false, true, false},
+        {CommandLineParse::Error, true, false, true, true},
+        // From the desktop nobody reads the error output.
+        {CommandLineParse::Help, false, false, false, true},
+        {CommandLineParse::Error, false, false, false, true},
+        // A quiet job never waits on a box.
+        {CommandLineParse::Help, false, true, true, false},
+        {CommandLineParse::Error, false, true, true, false},
+        {CommandLineParse::Error, true, true, true, false},
+        // Nothing to tell.
+        {CommandLineParse::Ok, true, false, false, false},
+        {CommandLineParse::None, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        const CUsageOutlet outlet = ChooseUsageOutlet(c.result, c.terminal, c.quiet);
+        EXPECT_EQ(outlet.standardError, c.standardError) << int(c.result) << c.terminal << c.quiet;
+        EXPECT_EQ(outlet.box, c.box) << int(c.result) << c.terminal << c.quiet;
+    }
 }

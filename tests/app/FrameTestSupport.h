@@ -17,9 +17,9 @@
 #include <wx/weakref.h>
 
 #include "app/JxFrame.h"
-#include "app/SearchList.h"
-#include "app/VmComboBox.h"
 #include "support/GuiTestSupport.h"
+#include "widgets/SearchList.h"
+#include "widgets/VmComboBox.h"
 
 namespace frametest {
 

@@ -1,6 +1,7 @@
 // The help book beside the program: every help number a window carries opens the page written for
 // it, the contents name each number once, and every page, index entry and link leads somewhere.
 #include "support/GuiTestSupport.h"
+#include "widgets/DialogContextHelpProvider.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -158,6 +159,13 @@ TEST_F(HelpBook, EveryHelpNumberOpensItsPageWithItsTitle)
         // Help > Contents opens the book at its first page.
         EXPECT_TRUE(help.DisplayContents());
         EXPECT_EQ(U8(help.GetHelpWindow()->GetHtmlWindow()->GetOpenedPageTitle()), "Welcome to Quillmark");
+        // Help > Contents in the main window opens the Welcome page at its first search.
+        EXPECT_TRUE(help.DisplaySection(kFirstSearchHelpSection));
+        wxHtmlWindow* html = help.GetHelpWindow()->GetHtmlWindow();
+        EXPECT_EQ(U8(html->GetOpenedPageTitle()), "Welcome to Quillmark");
+        EXPECT_EQ(U8(html->GetOpenedAnchor()), "first-search");
+        EXPECT_TRUE(ReadBookFile(BookUrl() + "#zip:index.html")
+                        .Contains("<h3><a name=\"first-search\">A first search</a></h3>"));
         help.SetHelpWindow(nullptr); // the window goes with its host
     }
     host->Destroy();

@@ -3,8 +3,8 @@
 #include <wx/listctrl.h>
 
 #include "FrameTestSupport.h"
-#include "app/VmListView.h"
 #include "dialogs/FileOperations.h"
+#include "widgets/VmListView.h"
 
 using namespace frametest;
 using namespace qmtest;

@@ -7,9 +7,9 @@
 #include <wx/uiaction.h>
 
 #include "FrameTestSupport.h"
-#include "HelpRecorder.h"
 #include "app/FavoritesMenu.h"
 #include "app/StartContext.h"
+#include "support/HelpRecorder.h"
 
 using namespace frametest;
 using namespace qmtest;
@@ -265,7 +265,7 @@ TEST(FavoritesMenu, TheFavoritesFollowTheTwoFixedItems)
     EXPECT_EQ(menu.GetMenuItemCount(), 2u);
 }
 
-TEST(JxFrameHelp, F1OpensTheBookAtTheMainWindowsPage)
+TEST(JxFrameHelp, F1OpensTheBookAtTheWelcomePagesFirstSearch)
 {
     ScopedTestConfig config;
     ScopedHelp help;
@@ -276,6 +276,6 @@ TEST(JxFrameHelp, F1OpensTheBookAtTheMainWindowsPage)
     wxUIActionSimulator sim;
     sim.Char(WXK_F1);
     EXPECT_TRUE(Pump([&] { return !help.controller.calls.empty(); }));
-    EXPECT_EQ(help.controller.calls, std::vector<std::string>{"section 131174"});
+    EXPECT_EQ(help.controller.calls, std::vector<std::string>{"section \"index.html#first-search\""});
     DestroyFrame(frame);
 }

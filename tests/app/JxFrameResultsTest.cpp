@@ -23,12 +23,12 @@
 #include <wx/uri.h>
 
 #include "FrameTestSupport.h"
-#include "ScreenLock.h"
 #include "app/ResultsHandOver.h"
 #include "platform/SafeReplace.h"
 #include "platform/TempDir.h"
 #include "platform/Utf.h"
 #include "run/HitLocation.h"
+#include "support/ScreenLock.h"
 
 using namespace frametest;
 using namespace qmtest;

@@ -10,10 +10,10 @@
 #include <wx/progdlg.h>
 
 #include "FrameTestSupport.h"
-#include "app/ProgressDialogEx.h"
 #include "dialogs/AllPromptDlg.h"
 #include "dialogs/NoFilesDlg.h"
 #include "dialogs/ReplaceConfirmationDlg.h"
+#include "widgets/ProgressDialogEx.h"
 
 using namespace frametest;
 using namespace qmtest;

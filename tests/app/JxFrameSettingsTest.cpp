@@ -1,16 +1,17 @@
 // What the main window keeps when it goes and finds when it comes back: the keys its destructor
-// writes, block texts through "Binary Search" and "Binary Replace", the pair-list file (left alone
-// when the list is empty), the window rectangle, and the small rules around them.
+// writes, block texts through "Binary Search" and "Binary Replace", the pair-list file (an emptied
+// list written empty), the window rectangle, and the small rules around them.
 #include <iterator>
 
 #include <wx/filename.h>
 #include <wx/toolbar.h>
 
 #include "FrameTestSupport.h"
-#include "HelpRecorder.h"
-#include "app/BlockText.h"
-#include "app/FavoriteEdit.h"
+#include "dialogs/PairListEditor.h"
+#include "run/BlockText.h"
+#include "run/FavoriteEdit.h"
 #include "run/ScriptFile.h"
+#include "support/HelpRecorder.h"
 
 using namespace frametest;
 using namespace qmtest;
@@ -38,25 +39,31 @@ std::string ReadFile(const wxString& path)
 
 } // namespace
 
-TEST(JxFrameSettings, AnEmptyPairListLeavesAnEarlierListFileAlone)
+TEST(JxFrameSettings, RemoveAllInStringPairsStaysRemovedAtTheNextStart)
 {
     ScopedTestConfig config;
     const wxString listFile = GetStringPairListPath();
-    const std::string earlier = "<vm_jx_script>an earlier session's list</vm_jx_script>\n";
-    WriteFile(listFile, earlier);
-    const wxDateTime old(1, wxDateTime::Jan, 2020);
-    wxFileName(listFile).SetTimes(nullptr, &old, nullptr);
-    wxDateTime before;
-    wxFileName(listFile).GetTimes(nullptr, &before, nullptr);
+    CStringPairArray earlier;
+    earlier.push_back(std::make_unique<CStringPair>());
+    earlier.back()->searchText = "from an earlier session";
+    ASSERT_TRUE(SaveStringPairList(earlier));
 
-    DestroyFrame(MakeFrame());
-    EXPECT_EQ(ReadFile(listFile), earlier);
-    wxDateTime after;
-    wxFileName(listFile).GetTimes(nullptr, &after, nullptr);
-    EXPECT_EQ(after, before);
-
-    // A list with a pair replaces it with the list.
     jxFrame* frame = MakeFrame();
+    ASSERT_EQ(frame->m_pairList.size(), 1u);
+    {
+        ModalAnswerer removeAll([](wxDialog* dialog) {
+            SendCommand(dialog, ID_REMOVE_ALL, wxEVT_BUTTON);
+            return wxID_OK;
+        });
+        SendCommand(frame, ID_STRING_PAIRS);
+        EXPECT_EQ(removeAll.Count(), 1);
+    }
+    EXPECT_TRUE(frame->m_pairList.empty());
+    DestroyFrame(frame);
+
+    frame = MakeFrame();
+    EXPECT_TRUE(frame->m_pairList.empty()) << "the removed pairs came back";
+    // A list with a pair replaces the empty one.
     auto pair = std::make_unique<CStringPair>();
     pair->searchText = "kept";
     pair->replaceText = "pair";
@@ -68,6 +75,22 @@ TEST(JxFrameSettings, AnEmptyPairListLeavesAnEarlierListFileAlone)
     EXPECT_EQ(loaded[0]->searchText, "kept");
     EXPECT_EQ(loaded[0]->replaceText, "pair");
     wxRemoveFile(listFile);
+
+    // Without a list file and without pairs, closing makes no file.
+    DestroyFrame(MakeFrame());
+    EXPECT_FALSE(wxFileName::FileExists(listFile));
+}
+
+TEST(JxFrameSettings, AListFileThatCannotBeReadIsSetAsideNotOverwrittenEmpty)
+{
+    ScopedTestConfig config;
+    const wxString listFile = GetStringPairListPath();
+    const std::string unreadable = "not a script at all";
+    WriteFile(listFile, unreadable);
+    DestroyFrame(MakeFrame());
+    EXPECT_FALSE(wxFileName::FileExists(listFile));
+    EXPECT_EQ(ReadFile(listFile + ".bad"), unreadable);
+    wxRemoveFile(listFile + ".bad");
 }
 
 TEST(JxFrameSettings, BlockTextsRoundTripThroughBinarySearchAndBinaryReplace)

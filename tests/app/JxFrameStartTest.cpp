@@ -1,14 +1,18 @@
 // The main window as a start leaves it: the first start's fields, the programs it finds for viewing,
 // the block texts it brings back, and the job a command line gives it, queued to run once the window
 // is up.
+#include <sys/stat.h>
+
 #include <memory>
 
 #include <wx/display.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
 
 #include "FrameTestSupport.h"
 #include "app/CommandLine.h"
 #include "app/StartContext.h"
-#include "platform/ProgramDir.h"
+#include "app/StartDefaults.h"
 #include "run/ScriptFile.h"
 
 using namespace frametest;
@@ -71,7 +75,9 @@ TEST(JxFrameStart, AFirstStartShowsWhatGoesWhere)
     jxFrame* frame = started.frame;
     EXPECT_EQ(frame->m_searchField->GetValue(), "Search");
     EXPECT_EQ(frame->m_maskField->GetValue(), "*.txt;*.hlp");
-    EXPECT_EQ(frame->m_pathField->GetValue(), GetProgramDir());
+    // The user's home folder: the program's own folder holds nothing to search.
+    EXPECT_EQ(frame->m_pathField->GetValue(), FirstStartFolder());
+    EXPECT_TRUE(wxFileName::DirName(frame->m_pathField->GetValue()) == wxFileName::DirName(wxGetHomeDir()));
     EXPECT_FALSE(frame->m_pathField->GetValue().EndsWith("/"));
     EXPECT_EQ(frame->m_replaceField->GetValue(), "");
     EXPECT_TRUE(started.queued.empty());
@@ -87,9 +93,8 @@ TEST(JxFrameStart, AFirstStartShowsWhatGoesWhere)
     EXPECT_NEAR(centre.y, area.y + area.height / 2, 2);
 
     EXPECT_EQ(frame->m_favoritesFolder, wxGetHomeDir() + "/Quillmark/Favorites");
-    EXPECT_FALSE(frame->m_defaultViewer.empty());
-    EXPECT_TRUE(frame->m_binaryEditor.EndsWith("\" \"%path%\" /s%start% /l%length%"))
-        << frame->m_binaryEditor;
+    EXPECT_EQ(frame->m_defaultViewer, DefaultViewerCommand());
+    EXPECT_EQ(frame->m_binaryEditor, BinaryEditorCommand(""));
 }
 
 TEST(JxFrameStart, StoredProgramsAndBlockTexts)
@@ -107,11 +112,19 @@ TEST(JxFrameStart, StoredProgramsAndBlockTexts)
         EXPECT_EQ(started.frame->m_ownPair.searchText, "one\r\ntwo");
         EXPECT_EQ(started.frame->m_ownPair.replaceText, "a\nb");
     }
-    // A bare name is looked for again at each start.
+    // A bare name is looked for again at each start: the hex editor installed now.
+    Folder bin;
+    bin.File("okteta", "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(Folder::Bytes(bin.Path("okteta")).c_str(), 0755), 0);
+    wxString path;
+    ASSERT_TRUE(wxGetEnv("PATH", &path));
+    wxSetEnv("PATH", bin.root);
     config.Config().Write("Binary Editor", "hexed");
-    StartedFrame started({});
-    EXPECT_NE(started.frame->m_binaryEditor, "hexed");
-    EXPECT_TRUE(started.frame->m_binaryEditor.EndsWith("\" \"%path%\" /s%start% /l%length%"));
+    {
+        StartedFrame started({});
+        EXPECT_EQ(started.frame->m_binaryEditor, "\"" + bin.Path("okteta") + "\" \"%path%\"");
+    }
+    wxSetEnv("PATH", path);
 }
 
 TEST(JxFrameStart, TheCommandLineStatesTheWholeJob)

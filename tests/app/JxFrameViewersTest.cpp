@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -15,10 +16,10 @@
 #include <wx/zipstrm.h>
 
 #include "FrameTestSupport.h"
-#include "app/ViewerCommand.h"
 #include "platform/ArgumentRecorder.h"
 #include "run/ContextHitInfo.h"
 #include "run/HitLocation.h"
+#include "run/ViewerCommand.h"
 
 using namespace frametest;
 using namespace qmtest;
@@ -31,28 +32,38 @@ const wxString F(kFileRowMarker);
 
 // Stands in for the desktop: records what the commands start, open and show, with associations and
 // failures as a test sets them. A program that is not an executable file fails to start, as it would.
+// Each program started or opened keeps its end handler, so a test can end it as it likes.
 struct RecordingDesktop {
     std::vector<Argv> started;
     std::vector<wxString> opened;
     std::vector<wxString> explored;
+    std::vector<ProgramEndHandler> ends;
     std::map<wxString, wxString> associations; // extension without its dot -> program
     bool openSucceeds = true;
+    wxString openFailure; // the desktop's reason when opening fails
 
     ViewerLauncher Launcher()
     {
         ViewerLauncher launcher;
-        launcher.startProgram = [this](const Argv& argv, wxString* reason) {
+        launcher.startProgram = [this](const Argv& argv, wxString* reason, ProgramEndHandler onEnd) {
             if (argv.empty() || ::access(argv[0].fn_str(), X_OK) != 0) {
                 if (reason)
                     *reason = "not found: " + (argv.empty() ? wxString() : argv[0]);
                 return false;
             }
             started.push_back(argv);
+            ends.push_back(std::move(onEnd));
             return true;
         };
-        launcher.openAssociated = [this](const wxString& path) {
+        launcher.openAssociated = [this](const wxString& path, wxString* reason, ProgramEndHandler onEnd) {
             opened.push_back(path);
-            return openSucceeds;
+            if (!openSucceeds) {
+                if (reason)
+                    *reason = openFailure;
+                return false;
+            }
+            ends.push_back(std::move(onEnd));
+            return true;
         };
         launcher.associatedProgram = [this](const wxString& extension) {
             const auto found = associations.find(extension);
@@ -128,30 +139,45 @@ protected:
         EXPECT_TRUE(frame->m_results->SetRowHitInfo(row, record));
         return row;
     }
-    // Sends the command with every dialog answered: messages are recorded and confirmed, a file
-    // dialog gets program as its choice (cancelled when program is empty).
+    // Answers a dialog: messages are recorded and confirmed, a file dialog gets program as its choice
+    // (cancelled when program is empty).
+    int Answer(wxDialog* dialog, const wxString& program)
+    {
+        if (auto* message = dynamic_cast<wxMessageDialog*>(dialog)) {
+            messages.push_back({message->GetMessage(), message->GetCaption()});
+            return int(wxID_OK);
+        }
+        if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
+            fileDialogs.push_back(files->GetMessage());
+            EXPECT_TRUE(files->HasFlag(wxFD_OPEN));
+            EXPECT_TRUE(files->HasFlag(wxFD_FILE_MUST_EXIST));
+            if (program.empty())
+                return int(wxID_CANCEL);
+            files->SetPath(program);
+            // The chooser takes the name once it has read the folder.
+            EXPECT_TRUE(Pump([&] { return files->GetPath() == program; }, 3000)) << files->GetPath();
+            return int(wxID_OK);
+        }
+        ADD_FAILURE() << "unexpected dialog";
+        return int(wxID_CANCEL);
+    }
+    // Sends the command with every dialog answered.
     void Command(int id, const wxString& program = wxString())
     {
-        ModalAnswerer answerer([&](wxDialog* dialog) {
-            if (auto* message = dynamic_cast<wxMessageDialog*>(dialog)) {
-                messages.push_back({message->GetMessage(), message->GetCaption()});
-                return int(wxID_OK);
-            }
-            if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
-                fileDialogs.push_back(files->GetMessage());
-                EXPECT_TRUE(files->HasFlag(wxFD_OPEN));
-                EXPECT_TRUE(files->HasFlag(wxFD_FILE_MUST_EXIST));
-                if (program.empty())
-                    return int(wxID_CANCEL);
-                files->SetPath(program);
-                // The chooser takes the name once it has read the folder.
-                EXPECT_TRUE(Pump([&] { return files->GetPath() == program; }, 3000)) << files->GetPath();
-                return int(wxID_OK);
-            }
-            ADD_FAILURE() << "unexpected dialog";
-            return int(wxID_CANCEL);
-        });
+        ModalAnswerer answerer([&](wxDialog* dialog) { return Answer(dialog, program); });
         SendCommand(frame, id);
+    }
+    // Ends the started program of that index as given, then lets the window handle what that queued.
+    void End(size_t index, const ProgramEnd& end)
+    {
+        ASSERT_LT(index, desktop.ends.size());
+        ASSERT_TRUE(desktop.ends[index]);
+        ModalAnswerer answerer([&](wxDialog* dialog) { return Answer(dialog, wxString()); });
+        const size_t before = messages.size();
+        desktop.ends[index](end);
+        // The box never comes from inside the handler: GLib is dispatching its child watch then.
+        EXPECT_EQ(messages.size(), before);
+        PumpFor(50);
     }
 
     ScopedTestConfig config;
@@ -272,6 +298,13 @@ TEST_F(JxFrameViewers, AFailedOpeningSaysWhy)
     EXPECT_TRUE(messages[0].text.StartsWith("Error shelling: ")) << messages[0].text;
     EXPECT_TRUE(messages[0].text.Contains("\n /usr/bin/some-editor " + path)) << messages[0].text;
     EXPECT_EQ(messages[0].caption, "Message");
+
+    // The desktop's own reason, when it gives one.
+    messages.clear();
+    desktop.openFailure = "Unable to find terminal required for application";
+    Command(ID_OPEN_ASSOCIATED);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.StartsWith("Error shelling: " + desktop.openFailure)) << messages[0].text;
 
     messages.clear();
     frame->m_defaultViewer = "\"/no/such/viewer\" +%line% \"%path%\"";
@@ -500,6 +533,117 @@ TEST_F(JxFrameViewers, ExploreShowsTheFileOrItsArchive)
     EXPECT_FALSE(Exists(ViewerCopyFolder() + "/explored.txt")); // nothing extracted
 }
 
+ProgramEnd Ended(int exitStatus, int signal, std::chrono::milliseconds after)
+{
+    ProgramEnd end;
+    end.exitStatus = exitStatus;
+    end.signal = signal;
+    end.running = after;
+    return end;
+}
+
+TEST_F(JxFrameViewers, AProgramThatEndsAtOnceWithAFailureNamesWhatToChange)
+{
+    folder.File("doc.pdf", "%PDF");
+    folder.File("a.txt", "text");
+    folder.File("data.bin", "bytes");
+    const wxString pdf = folder.Path("doc.pdf");
+    const wxString text = folder.Path("a.txt");
+    const wxString binary = folder.Path("data.bin");
+    desktop.associations["txt"] = "/usr/bin/some-editor";
+    struct Case {
+        const char* what;
+        int id;
+        wxString path;
+        int64_t offset, line, page, length;
+        wxString command;   // the program and its arguments, as the box shows them
+        const char* advice; // a part of the line naming what to change; none for a picked program
+    };
+    const Case cases[] = {
+        {"the text viewer", ID_OPEN_DEFAULT_VIEWER, text, 0, 5, 0, 1, "/bin/true +5 " + text,
+         "choose another program in \"If no association use\" on the General page of the Options"},
+        {"the PDF viewer", ID_OPEN_DEFAULT_VIEWER, pdf, 0, 1, 3, 1, "/bin/true --page=3 " + pdf,
+         "make another program the desktop's default for PDF files"},
+        {"the binary editor", ID_OPEN_DEFAULT_VIEWER, binary, 100, 0, 0, 4,
+         "/bin/true " + binary + " /s100 /l4 /e104",
+         "choose another program in \"Binary Editor\" on the General page of the Options"},
+        {"the associated program", ID_OPEN_ASSOCIATED, text, 0, 5, 0, 1, "/usr/bin/some-editor " + text,
+         "make another program the desktop's default for this kind of file"},
+        {"a program picked", ID_OPEN_WITH, text, 0, 5, 0, 1, "/bin/true " + text, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame->m_results->DeleteAllItems();
+        desktop.ends.clear();
+        messages.clear();
+        AddFileRow(c.path);
+        frame->m_results->SetCurrentRow(AddHitRow(Record(c.path, c.offset, c.line, c.page, c.length)));
+        Command(c.id, "/bin/true");
+        ASSERT_EQ(desktop.ends.size(), 1u);
+        ASSERT_TRUE(messages.empty());
+
+        End(0, Ended(3, 0, std::chrono::milliseconds(300)));
+        ASSERT_EQ(messages.size(), 1u);
+        const wxString& shown = messages[0].text;
+        EXPECT_TRUE(shown.StartsWith("The program ended with exit status 3 right after it was started"))
+            << shown;
+        EXPECT_TRUE(shown.Contains(":\n " + c.command + (c.advice ? "\n" : ""))) << shown;
+        if (c.advice) {
+            EXPECT_TRUE(shown.EndsWith(wxString(c.advice) + ".")) << shown;
+        } else {
+            EXPECT_TRUE(shown.EndsWith(c.command)) << shown;
+        }
+        EXPECT_EQ(messages[0].caption, "Message");
+    }
+}
+
+TEST_F(JxFrameViewers, OnlyAFailureSoonAfterTheStartIsReported)
+{
+    folder.File("a.txt", "text");
+    const wxString path = folder.Path("a.txt");
+    AddFileRow(path);
+    frame->m_results->SetCurrentRow(AddHitRow(Record(path, 0, 5, 0, 1)));
+    struct Case {
+        const char* what;
+        ProgramEnd end;
+        const char* shown; // the start of the box's text; none for no box
+    };
+    const Case cases[] = {
+        {"a success at once", Ended(0, 0, std::chrono::milliseconds(100)), nullptr},
+        {"a failure at once", Ended(1, 0, std::chrono::milliseconds(100)),
+         "The program ended with exit status 1"},
+        {"a signal at once", Ended(0, 9, std::chrono::milliseconds(100)),
+         "The program was ended by signal 9"},
+        // Closed by the user after a while, whatever it says about it.
+        {"a failure later", Ended(1, 0, std::chrono::seconds(6)), nullptr},
+        {"a signal later", Ended(0, 15, std::chrono::seconds(60)), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        desktop.ends.clear();
+        messages.clear();
+        Command(ID_OPEN_DEFAULT_VIEWER);
+        End(0, c.end);
+        if (!c.shown) {
+            EXPECT_TRUE(messages.empty());
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].text.StartsWith(c.shown)) << messages[0].text;
+    }
+
+    // A window closed before its program ended shows nothing.
+    desktop.ends.clear();
+    messages.clear();
+    Command(ID_OPEN_DEFAULT_VIEWER);
+    ASSERT_EQ(desktop.ends.size(), 1u);
+    DestroyFrame(frame);
+    frame = nullptr;
+    desktop.ends[0](Ended(2, 0, std::chrono::milliseconds(100)));
+    PumpFor(50);
+    EXPECT_TRUE(messages.empty());
+}
+
 // The desktop's own launcher, starting a real program: a script that records the arguments it got.
 class JxFrameViewersStarting : public ::testing::Test {
 protected:
@@ -550,4 +694,42 @@ TEST_F(JxFrameViewersStarting, AHostileFileNameArrivesAsOneUnchangedArgument)
         EXPECT_FALSE(Exists(cwd + "/" + made));
         EXPECT_FALSE(Exists(folder.Path(made)));
     }
+}
+
+TEST_F(JxFrameViewersStarting, AViewerThatRefusesTheFileSaysSoAndOneThatStaysSaysNothing)
+{
+    folder.File("a.txt", "text");
+    const wxString path = folder.Path("a.txt");
+    // Stand-ins for real viewers: one that shows the file and is closed without complaint, one that
+    // refuses the file and ends at once with a failure status.
+    folder.File("shows", "#!/bin/sh\n: > \"$0.ran\"\n");
+    folder.File("refuses", "#!/bin/sh\nexit 3\n");
+    for (const char* program : {"shows", "refuses"})
+        ASSERT_EQ(::chmod(Folder::Bytes(folder.Path(program)).c_str(), 0755), 0);
+
+    frame->m_results->DeleteAllItems();
+    frame->m_results->InsertItem(TreeListItem("Processing file : " + F + path, 0));
+    const int64_t hit = frame->m_results->InsertItem(TreeListItem("a hit", 1));
+    ASSERT_TRUE(frame->m_results->SetRowHitInfo(hit, Record(path, 3, 7, 0, 2)));
+    frame->m_results->SetCurrentRow(hit);
+
+    std::vector<wxString> shown;
+    ModalAnswerer answerer([&](wxDialog* dialog) {
+        if (auto* message = dynamic_cast<wxMessageDialog*>(dialog))
+            shown.push_back(message->GetMessage());
+        return int(wxID_OK);
+    });
+    frame->m_defaultViewer = "\"" + folder.Path("shows") + "\" %path%";
+    SendCommand(frame, ID_OPEN_DEFAULT_VIEWER);
+    ASSERT_TRUE(Pump([&] { return Exists(folder.Path("shows.ran")); }, 10000));
+
+    frame->m_defaultViewer = "\"" + folder.Path("refuses") + "\" --line=%line% %path%";
+    SendCommand(frame, ID_OPEN_DEFAULT_VIEWER);
+    ASSERT_TRUE(Pump([&] { return !shown.empty(); }, 10000)) << "no box for a viewer that refused the file";
+    PumpFor(100);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].StartsWith("The program ended with exit status 3 right after it was started"))
+        << shown[0];
+    EXPECT_TRUE(shown[0].Contains("\n " + folder.Path("refuses") + " --line=7 " + path + "\n")) << shown[0];
+    EXPECT_TRUE(shown[0].Contains("\"If no association use\"")) << shown[0];
 }

@@ -139,7 +139,12 @@ TEST_F(JxFrameWindow, DroppedFilesAndFoldersSetPathAndMask)
     EXPECT_EQ(frame->m_maskField->GetValue(), "*");
     Drop(frame, {folder.Path("f00.txt"), folder.Path("f01.txt"), folder.Path("f02.txt")});
     EXPECT_EQ(frame->m_pathField->GetValue(), folder.root);
-    EXPECT_EQ(frame->m_maskField->GetValue(), "f00.txt;f01.txt;f02.txt");
+    // Each name quoted, so that it selects its own file: a name may read as a mask.
+    EXPECT_EQ(frame->m_maskField->GetValue(), "\"f00.txt\";\"f01.txt\";\"f02.txt\"");
+    folder.File("semi;*.txt", "x");
+    folder.File("say \"hi\".txt", "x");
+    Drop(frame, {folder.Path("semi;*.txt"), folder.Path("say \"hi\".txt")});
+    EXPECT_EQ(frame->m_maskField->GetValue(), "\"semi;*.txt\";\"say \"\"hi\"\".txt\"");
 }
 
 TEST_F(JxFrameWindow, AboutShowsTheVersionAndWithControlOpensTheSettingsInUse)

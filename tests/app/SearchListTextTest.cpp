@@ -1,12 +1,12 @@
 // The results list's rules without a window: row texts with their markers replaced, the pieces a row
 // is drawn in, the files behind rows, the lines of a copy of file names, HTML escaping, and the
 // results as text and as a page, which the toolkit's HTML parser must read without a fault.
-#include "app/SearchListText.h"
 #include "app/ResultsPage.h"
-#include "app/TreeListModel.h"
 #include "platform/FileInfo.h"
 #include "platform/Utf.h"
 #include "run/HitLocation.h"
+#include "widgets/SearchListText.h"
+#include "widgets/TreeListModel.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>

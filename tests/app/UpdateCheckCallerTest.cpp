@@ -113,10 +113,11 @@ TEST_F(UpdateCheckCallerTest, NoAnswerFromThePrimaryAsksTheFallbackOnce)
         EXPECT_EQ(m_boxes[0].caption, "Quillmark");
         EXPECT_TRUE(m_boxes[0].style & wxYES_NO);
         ASSERT_EQ(m_opened.size(), 1u);
-        EXPECT_EQ(m_opened[0],
-                  "mailto:updates@example.org?&body=Hello!%0a%0aI have Quillmark version 1.4.2 and "
-                  "I'd like to update to version 2.0.1.%0a%0aCan you help me%3f%0a%0aThank you!"
-                  "%0a%0aAda Lovelace%0a&subject=Quillmark%20Updates");
+        EXPECT_EQ(
+            m_opened[0],
+            "mailto:updates@example.org?body=Hello!%0D%0A%0D%0AI%20have%20Quillmark%20version%201.4.2%20"
+            "and%20I'd%20like%20to%20update%20to%20version%202.0.1.%0D%0A%0D%0ACan%20you%20help%20me%3F"
+            "%0D%0A%0D%0AThank%20you!%0D%0A%0D%0AAda%20Lovelace%0D%0A&subject=Quillmark%20Updates");
     }
 }
 
@@ -187,7 +188,7 @@ TEST_F(UpdateCheckCallerTest, EmptySettingsStillReachTheLibrary)
     wxRemoveFile(m_log);
     Run("0:1.0.0.0:2.0.0.0");
     ASSERT_EQ(m_opened.size(), 1u);
-    EXPECT_TRUE(m_opened[0].StartsWith("mailto:?&body=Hello!%0a"));
+    EXPECT_TRUE(m_opened[0].StartsWith("mailto:?body=Hello!%0D%0A"));
 }
 
 TEST_F(UpdateCheckCallerTest, ProgramPathAndNonAsciiReachTheLibraryWhole)
@@ -275,6 +276,8 @@ TEST(UpdateCheckCallerMail, BodyAddsOnlyAPersonsName)
     EXPECT_EQ(MakeUpdateMailBody("Quillmark", installed, available, "Ada Lovelace"), base + "Ada Lovelace\n");
 }
 
+// Escaping as a mailto address needs it: only letters, digits and "-._~!$'()*+,;:@" stay, line ends
+// become CR LF.
 TEST(UpdateCheckCallerMail, BodyEscaping)
 {
     struct Case {
@@ -284,18 +287,23 @@ TEST(UpdateCheckCallerMail, BodyEscaping)
     const Case cases[] = {
         {"100%", "100%25"},
         {"%0a", "%250a"}, // an escape already in the text is sent as typed
-        {"a\r\nb", "a%0ab"},
-        {"a\nb", "a%0ab"},
-        {"\r\r\n\n", "%0D%0a%0a"},
-        {"?<=>&", "%3f%3c%3d%3e%26"},
-        {"a=1&b=<2>?", "a%3d1%26b%3d%3c2%3e%3f"},
-        {"Hello, I'd like it!", "Hello, I'd like it!"},
+        {"a\r\nb", "a%0D%0Ab"},
+        {"a\nb", "a%0D%0Ab"},
+        {"a\rb", "a%0D%0Ab"},
+        {"\r\r\n\n", "%0D%0A%0D%0A%0D%0A"},
+        {"?<=>&", "%3F%3C%3D%3E%26"},
+        {"a=1&b=<2>?", "a%3D1%26b%3D%3C2%3E%3F"},
+        // Every blank is escaped: a strict mail program ends the body at the first one.
+        {"Hello, I'd like it!", "Hello,%20I'd%20like%20it!"},
+        {"  ", "%20%20"},
+        {"a/b#c[d]\"e\\f{g}|h^i`j", "a%2Fb%23c%5Bd%5D%22e%5Cf%7Bg%7D%7Ch%5Ei%60j"},
+        {"-._~!$'()*+,;:@", "-._~!$'()*+,;:@"},
         {"Jos\xC3\xA9 N\xC3\xBA\xC3\xB1"
          "ez",
-         "Jos%C3%A9 N%C3%BA%C3%B1ez"},
+         "Jos%C3%A9%20N%C3%BA%C3%B1ez"},
         {"\xE6\x97\xA5\xE6\x9C\xAC", "%E6%97%A5%E6%9C%AC"},
         {"\xF0\x9F\x98\x80", "%F0%9F%98%80"},
-        {"Room #4", "Room %234"},
+        {"Room #4", "Room%20%234"},
         {"a\tb\x7F", "a%09b%7F"},
         {"", ""},
     };
@@ -305,6 +313,8 @@ TEST(UpdateCheckCallerMail, BodyEscaping)
     }
 }
 
+// The whole link: address, body and subject each escaped, the body before the subject, no empty
+// field.
 TEST(UpdateCheckCallerMail, LinkPutsTheBodyBeforeTheSubject)
 {
     const int installed[4] = {0, 0, 0, 1}, available[4] = {0, 0, 1, 1};
@@ -313,7 +323,28 @@ TEST(UpdateCheckCallerMail, LinkPutsTheBodyBeforeTheSubject)
                                                                 "ez"));
     EXPECT_EQ(
         MakeUpdateMailLink("desk@example.org", EscapeUpdateMailBody(body), "Quillmark"),
-        "mailto:desk@example.org?&body=Hello!%0a%0aI have Quillmark version 1.0.0 and I'd like to update "
-        "to version 1.1.0.%0a%0aCan you help me%3f%0a%0aThank you!%0a%0aJos%C3%A9 N%C3%BA%C3%B1ez%0a"
-        "&subject=Quillmark%20Updates");
+        "mailto:desk@example.org?body=Hello!%0D%0A%0D%0AI%20have%20Quillmark%20version%201.0.0%20and%20"
+        "I'd%20like%20to%20update%20to%20version%201.1.0.%0D%0A%0D%0ACan%20you%20help%20me%3F%0D%0A%0D%0A"
+        "Thank%20you!%0D%0A%0D%0AJos%C3%A9%20N%C3%BA%C3%B1ez%0D%0A&subject=Quillmark%20Updates");
+
+    struct Case {
+        const char* address;
+        const char* body;
+        const char* app;
+        const char* link;
+    };
+    const Case cases[] = {
+        {"desk@example.org", "", "Quillmark", "mailto:desk@example.org?body=&subject=Quillmark%20Updates"},
+        {"a@x.org,b@y.org", "x", "Q", "mailto:a@x.org,b@y.org?body=x&subject=Q%20Updates"},
+        // An address or a name holding a field's delimiters cannot add or end a field.
+        {"desk@example.org?cc=boss@example.org", "x", "Q",
+         "mailto:desk@example.org%3Fcc%3Dboss@example.org?body=x&subject=Q%20Updates"},
+        {"desk@example.org", "x", "Q&A #1", "mailto:desk@example.org?body=x&subject=Q%26A%20%231%20Updates"},
+        {"", "x", "Q", "mailto:?body=x&subject=Q%20Updates"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        EXPECT_EQ(MakeUpdateMailLink(c.address, EscapeUpdateMailBody(wxString::FromUTF8(c.body)), c.app),
+                  c.link);
+    }
 }

@@ -1,10 +1,12 @@
 // What a row's hit asks of the viewers, how a result path splits into archive and member, the name and
-// place a member's copy gets, and the launcher seam. No window is opened.
-#include "app/ViewerCommand.h"
+// place a member's copy gets, the launcher seam, and when a started program's end means that it showed
+// nothing. No window is opened.
+#include "run/ViewerCommand.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -280,17 +282,71 @@ TEST(ViewerCommand, AScopedLauncherIsInUseWhileItLives)
     int started = 0;
     {
         ViewerLauncher recording = DesktopViewerLauncher();
-        recording.startProgram = [&](const std::vector<wxString>&, wxString*) {
+        recording.startProgram = [&](const std::vector<wxString>&, wxString*, ProgramEndHandler) {
             ++started;
             return true;
         };
         ScopedViewerLauncher scoped(recording);
-        EXPECT_TRUE(GetViewerLauncher().startProgram({"/bin/false"}, nullptr));
+        EXPECT_TRUE(GetViewerLauncher().startProgram({"/bin/false"}, nullptr, {}));
         EXPECT_EQ(started, 1);
     }
     // The desktop's launcher again: it really starts, and reports a program that is not there.
     wxString reason;
-    EXPECT_FALSE(GetViewerLauncher().startProgram({"/no/such/program"}, &reason));
+    EXPECT_FALSE(GetViewerLauncher().startProgram({"/no/such/program"}, &reason, {}));
     EXPECT_FALSE(reason.empty());
     EXPECT_EQ(started, 1);
+}
+
+TEST(ViewerCommand, OnlyAFailureSoonAfterTheStartMeansNothingWasShown)
+{
+    using std::chrono::milliseconds;
+    const struct {
+        const char* what;
+        int exitStatus;
+        int signal;
+        milliseconds running;
+        bool refused;
+    } cases[] = {
+        {"a success at once", 0, 0, milliseconds(10), false},
+        {"a failure at once", 1, 0, milliseconds(10), true},
+        {"a high status", 255, 0, milliseconds(10), true},
+        {"a signal at once", 0, 9, milliseconds(10), true},
+        {"a failure just inside the window", 2, 0, kRefusalWindow - milliseconds(1), true},
+        {"a failure at the end of the window", 2, 0, kRefusalWindow, false},
+        {"a signal after a while: closed by the user", 0, 15, milliseconds(60000), false},
+        {"a success after a while", 0, 0, milliseconds(60000), false},
+    };
+    for (const auto& c : cases) {
+        ProgramEnd end;
+        end.exitStatus = c.exitStatus;
+        end.signal = c.signal;
+        end.running = c.running;
+        EXPECT_EQ(EndedWithoutShowing(end), c.refused) << c.what;
+    }
+}
+
+TEST(ViewerCommand, TheMessageNamesTheProgramHowItEndedAndWhatToChange)
+{
+    ProgramEnd exited;
+    exited.exitStatus = 4;
+    ProgramEnd signalled;
+    signalled.signal = 11;
+    const std::vector<wxString> argv = {"/usr/bin/viewer", "+3", "/home/u/a b.txt"};
+    const struct {
+        const ProgramEnd& end;
+        wxString advice;
+        wxString expected;
+    } cases[] = {
+        {exited, "Change it.",
+         "The program ended with exit status 4 right after it was started, and showed nothing:\n"
+         " /usr/bin/viewer +3 /home/u/a b.txt\nChange it."},
+        {signalled, "Change it.",
+         "The program was ended by signal 11 right after it was started, and showed nothing:\n"
+         " /usr/bin/viewer +3 /home/u/a b.txt\nChange it."},
+        {exited, "",
+         "The program ended with exit status 4 right after it was started, and showed nothing:\n"
+         " /usr/bin/viewer +3 /home/u/a b.txt"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EndedWithoutShowingMessage(argv, c.end, c.advice), c.expected);
 }

@@ -4,7 +4,7 @@
 
 #include "DialogTestSupport.h"
 #include "FavoriteFolder.h"
-#include "app/HelpRecorder.h"
+#include "support/HelpRecorder.h"
 
 #include <wx/stattext.h>
 #include <wx/textctrl.h>

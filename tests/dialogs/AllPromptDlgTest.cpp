@@ -3,7 +3,7 @@
 #include "dialogs/AllPromptDlg.h"
 
 #include "DialogTestSupport.h"
-#include "app/HelpRecorder.h"
+#include "support/HelpRecorder.h"
 
 #include <wx/stattext.h>
 

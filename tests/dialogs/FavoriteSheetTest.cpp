@@ -6,12 +6,12 @@
 
 #include "DialogTestSupport.h"
 #include "FavoriteFolder.h"
-#include "app/FavoriteEdit.h"
-#include "app/HelpRecorder.h"
 #include "app/JxFrame.h"
-#include "app/VmCheckList.h"
 #include "dialogs/IncludeExcludeDlg.h"
 #include "options/FilterPage.h"
+#include "run/FavoriteEdit.h"
+#include "support/HelpRecorder.h"
+#include "widgets/VmCheckList.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/bookctrl.h>

@@ -3,11 +3,11 @@
 // answer, failure or cancel ever loses a file.
 #include "dialogs/FileOperationJob.h"
 
-#include "app/ProgressDialogEx.h"
-#include "app/VmListView.h"
 #include "dialogs/AllPromptDlg.h"
 #include "dialogs/FileOperationsPreview.h"
 #include "support/GuiTestSupport.h"
+#include "widgets/ProgressDialogEx.h"
+#include "widgets/VmListView.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

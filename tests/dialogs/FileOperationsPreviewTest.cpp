@@ -2,8 +2,8 @@
 // and result lines, how it ends, the shared OK handler on other dialogs, and its remembered size.
 #include "dialogs/FileOperationsPreview.h"
 
-#include "app/VmListView.h"
 #include "support/GuiTestSupport.h"
+#include "widgets/VmListView.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>

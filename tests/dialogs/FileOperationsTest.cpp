@@ -2,10 +2,10 @@
 // and delete run through it with scripted answers to the job's own dialogs.
 #include "dialogs/FileOperations.h"
 
-#include "app/VmListView.h"
 #include "dialogs/FileOperationTarget.h"
 #include "dialogs/FileOperationsPreview.h"
 #include "support/GuiTestSupport.h"
+#include "widgets/VmListView.h"
 
 #include <sys/stat.h>
 

@@ -1,5 +1,5 @@
 // The four matching modes: which ones block which, over every combination of modes that are on.
-#include "app/FlagExclusions.h"
+#include "run/FlagExclusions.h"
 
 #include <gtest/gtest.h>
 

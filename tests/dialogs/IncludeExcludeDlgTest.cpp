@@ -4,8 +4,8 @@
 #include "dialogs/IncludeExcludeDlg.h"
 
 #include "DialogTestSupport.h"
-#include "app/HelpRecorder.h"
 #include "dialogs/IncludeExcludeMaskDlg.h"
+#include "support/HelpRecorder.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>

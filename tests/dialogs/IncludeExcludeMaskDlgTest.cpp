@@ -3,7 +3,7 @@
 #include "dialogs/IncludeExcludeMaskDlg.h"
 
 #include "DialogTestSupport.h"
-#include "app/HelpRecorder.h"
+#include "support/HelpRecorder.h"
 
 #include <wx/checkbox.h>
 #include <wx/radiobut.h>

@@ -64,6 +64,25 @@ TEST(MaskText, ListSplitsIntoRowsAndJoinsWithoutEmptyOnes)
     }
 }
 
+// A quoted name is one file's name: one row whatever ";" it holds, and shown and written back by the
+// file mask dialog as it stands, its "\" no folder separator.
+TEST(MaskText, QuotedNamesStayWholeInRowsAndInTheMaskDialog)
+{
+    const wxString text = wxString::FromUTF8("*.c;\"semi;*.txt\";~\"a\\b;c\";\"say \"\"hi;\"\"\";");
+    EXPECT_EQ(Strings(SplitMaskList(text)),
+              (std::vector<std::string>{"*.c", "\"semi;*.txt\"", "~\"a\\b;c\"", "\"say \"\"hi;\"\"\""}));
+    EXPECT_EQ(JoinMaskList(SplitMaskList(text)), text.substr(0, text.length() - 1));
+
+    for (const char* mask : {"\"semi;*.txt\"", "~\"a\\b;c\"", "\"/x\""}) {
+        SCOPED_TRACE(mask);
+        const MaskParts parts = SplitMask(mask);
+        EXPECT_EQ(parts.exclude, mask[0] == '~');
+        EXPECT_EQ(parts.fileText, wxString(mask).substr(parts.exclude ? 1 : 0));
+        EXPECT_TRUE(parts.folderText.empty());
+        EXPECT_EQ(ComposeMask(parts, false), mask);
+    }
+}
+
 TEST(MaskText, JoiningARowThatHoldsASeparatorSplitsItOnTheNextOpening)
 {
     const wxString joined = JoinMaskList(Rows({"*.c;*.h", "", "x"}));

@@ -4,8 +4,8 @@
 #include "dialogs/MultipleLines.h"
 
 #include "DialogTestSupport.h"
-#include "app/HelpRecorder.h"
 #include "run/StringPair.h"
+#include "support/HelpRecorder.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/choice.h>

@@ -3,11 +3,11 @@
 #include "dialogs/ReplaceConfirmationDlg.h"
 
 #include "DialogTestSupport.h"
-#include "app/ColorScheme.h"
-#include "app/HelpRecorder.h"
-#include "app/ScreenLock.h"
-#include "app/SearchList.h"
 #include "run/HitLocation.h"
+#include "support/HelpRecorder.h"
+#include "support/ScreenLock.h"
+#include "widgets/ColorScheme.h"
+#include "widgets/SearchList.h"
 
 #include <wx/sizer.h>
 

@@ -4,9 +4,9 @@
 #include "dialogs/ScriptDlg.h"
 
 #include "DialogTestSupport.h"
-#include "app/HelpRecorder.h"
-#include "app/VmCheckList.h"
 #include "dialogs/StringPairsDlg.h"
+#include "support/HelpRecorder.h"
+#include "widgets/VmCheckList.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/msgdlg.h>

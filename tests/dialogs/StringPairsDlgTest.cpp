@@ -3,8 +3,8 @@
 #include "dialogs/StringPairsDlg.h"
 
 #include "DialogTestSupport.h"
-#include "app/HelpRecorder.h"
-#include "app/ScreenLock.h"
+#include "support/HelpRecorder.h"
+#include "support/ScreenLock.h"
 
 #include <wx/app.h>
 #include <wx/checkbox.h>

@@ -3,7 +3,7 @@
 #include "dialogs/ViewContextDlg.h"
 
 #include "DialogTestSupport.h"
-#include "app/HelpRecorder.h"
+#include "support/HelpRecorder.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/choice.h>
@@ -19,9 +19,9 @@
 #include <sstream>
 #include <vector>
 
-#include "app/VmStc.h"
 #include "dialogs/IncLineEndingsDlg.h"
 #include "dialogs/ViewContextOptionsDlg.h"
+#include "widgets/VmStc.h"
 
 using namespace qmtest;
 
@@ -404,4 +404,27 @@ TEST(ViewContextDlg, AnArchiveMemberIsEditedAndWrittenBackIntoItsArchive)
     }
     wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
     wxFileName::Rmdir(extraction, wxPATH_RMDIR_RECURSIVE);
+}
+
+// A chosen "Unzip Dir" that is not there yet is made, and the member is shown from a copy in it.
+TEST(ViewContextDlg, AMissingUnzipDirIsMadeForTheMembersCopy)
+{
+    ScopedTestConfig config;
+    const wxString folder = MakeTempFolder("ctxunzip");
+    WriteBytes(folder + "/notes.txt", "alpha\nbeta gamma\n");
+    ASSERT_EQ(
+        wxExecute("sh -c 'cd \"" + folder + "\" && zip -q arch.zip notes.txt && rm notes.txt'", wxEXEC_SYNC),
+        0);
+    Hits hits;
+    hits.AddHit(CSharedPath(folder + "/arch.zip | notes.txt"), 2, 5, 5);
+    {
+        ViewContextDlg dlg(nullptr);
+        dlg.m_hits = &hits;
+        dlg.m_extractionFolder = folder + "/not/yet/there";
+        dlg.GoToHit(0, true);
+        EXPECT_EQ(dlg.GetMemberName(), "notes.txt");
+        EXPECT_EQ(Selected(dlg.GetEditor()), "gamma");
+        EXPECT_TRUE(wxFileName::DirExists(folder + "/not/yet/there"));
+    }
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
 }

@@ -5,7 +5,8 @@
 # stopped when it ends, however it ends.
 #
 # After e2e_begin PROGRAM: $work (removed at the end), $display, fail MESSAGE, and run_program,
-# which starts PROGRAM.
+# which runs PROGRAM (start_program and stop_program for a start that stays open). A check that
+# installs the program first calls e2e_work, sets QM_PROGRAM and then calls e2e_display.
 set -uo pipefail
 # shellcheck source=../support/desktop.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../support/desktop.sh"
@@ -13,6 +14,7 @@ set -uo pipefail
 work=
 QM_PROGRAM=
 xvfb_pid=
+wm_pid=
 program_pid=
 qm_bus_pid=
 failures=0
@@ -32,10 +34,9 @@ e2e_stop() {
 }
 
 e2e_cleanup() {
-    e2e_stop "$program_pid"
-    program_pid=
-    e2e_stop "$qm_bus_pid"
-    qm_bus_pid=
+    stop_program
+    e2e_stop "$wm_pid"
+    wm_pid=
     e2e_stop "$xvfb_pid"
     xvfb_pid=
     [ -z "$work" ] || rm -rf "$work"
@@ -48,9 +49,19 @@ fail() {
 
 e2e_begin() {
     QM_PROGRAM=$1
+    e2e_work
+    e2e_display
+}
+
+# e2e_work: the work folder alone, for a check that needs no X server yet (or none at all).
+e2e_work() {
     work=$(mktemp -d "${TMPDIR:-/tmp}/qm-e2e.XXXXXX")
     trap e2e_cleanup EXIT
     trap 'exit 130' INT TERM
+}
+
+# e2e_display: the test's own X server, its number in $display.
+e2e_display() {
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     display=
@@ -64,6 +75,20 @@ e2e_begin() {
         echo "FAIL: Xvfb did not start" >&2
         exit 1
     fi
+}
+
+# e2e_window_manager: runs openbox on the test's display, as a desktop has a window manager; returns
+# once it has announced itself on the root window.
+e2e_window_manager() {
+    DISPLAY=":$display" openbox --sm-disable >"$work/wm.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 100); do
+        xprop -display ":$display" -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    cat "$work/wm.log" >&2
+    echo "FAIL: the window manager did not start" >&2
+    exit 1
 }
 
 # The environment of one start of the program or of the core's driver: a home of its own under
@@ -101,12 +126,31 @@ shown_windows() {
         done
 }
 
-# run_program NAME [ARGUMENT...]: starts the program from $work/NAME/cwd (an unrelated working
-# folder) with a fresh configuration and waits for it to end, at most $program_limit seconds.
-# Output goes to $work/NAME/program.log; the titles of the windows seen on screen while it ran go
-# to $work/NAME/windows (one a line, each once). Returns the exit status; a program still running
-# at the limit is reported with its threads' stacks when gdb is there, then killed (status 124).
-run_program() {
+# install_build BUILD PREFIX: installs BUILD into PREFIX with `cmake --install`, as a user's system
+# gets it; a failed install ends the test.
+install_build() {
+    if ! cmake --install "$1" --prefix "$2" >"$work/install.log" 2>&1; then
+        cat "$work/install.log" >&2
+        echo "FAIL: cmake --install" >&2
+        exit 1
+    fi
+}
+
+# await_window PATTERN: waits until a window whose title matches PATTERN is on screen; status 1 if
+# none came within $program_limit seconds, or the program in $program_pid ended first.
+await_window() {
+    local start=$SECONDS
+    until shown_windows | grep -q "$1"; do
+        [ -z "$program_pid" ] || kill -0 "$program_pid" 2>/dev/null || return 1
+        [ $((SECONDS - start)) -lt "$program_limit" ] || return 1
+        sleep 0.1
+    done
+}
+
+# start_program NAME [ARGUMENT...]: starts the program from $work/NAME/cwd (an unrelated working
+# folder) with a fresh configuration and a session bus of its own, and returns at once; its pid is
+# in $program_pid, its output goes to $work/NAME/program.log. stop_program ends it.
+start_program() {
     local name=$1
     shift
     local dir="$work/$name"
@@ -114,9 +158,28 @@ run_program() {
     qm_session_bus "$dir/bus" || return 1
     session_vars+=(DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS")
     mkdir -p "$dir/cwd"
-    : >"$dir/windows"
     (cd "$dir/cwd" && exec env -u WAYLAND_DISPLAY "${session_vars[@]}" "$QM_PROGRAM" "$@") >"$dir/program.log" 2>&1 &
     program_pid=$!
+}
+
+# stop_program: ends the program start_program started (if it still runs) and its session bus.
+stop_program() {
+    e2e_stop "$program_pid"
+    program_pid=
+    e2e_stop "$qm_bus_pid"
+    qm_bus_pid=
+}
+
+# run_program NAME [ARGUMENT...]: starts the program as start_program does and waits for it to end,
+# at most $program_limit seconds. The titles of the windows seen on screen while it ran go to
+# $work/NAME/windows (one a line, each once). Returns the exit status; a program still running at the
+# limit is reported with its threads' stacks when gdb is there, then killed (status 124).
+run_program() {
+    local name=$1
+    shift
+    local dir="$work/$name"
+    start_program "$name" "$@" || return 1
+    : >"$dir/windows"
     local start=$SECONDS status=
     while kill -0 "$program_pid" 2>/dev/null; do
         if [ $((SECONDS - start)) -ge "$program_limit" ]; then
@@ -128,10 +191,7 @@ run_program() {
             fi
             echo "--- its windows on screen" >&2
             shown_windows >&2
-            e2e_stop "$program_pid"
-            program_pid=
-            e2e_stop "$qm_bus_pid"
-            qm_bus_pid=
+            stop_program
             echo "--- its output" >&2
             cat "$dir/program.log" >&2
             return 124
@@ -142,8 +202,7 @@ run_program() {
     wait "$program_pid"
     status=$?
     program_pid=
-    e2e_stop "$qm_bus_pid"
-    qm_bus_pid=
+    stop_program
     sort -u -o "$dir/windows" "$dir/windows"
     if [ "$status" -ne 0 ]; then
         echo "--- output of Quillmark64 $* (exit status $status)" >&2

@@ -1,5 +1,6 @@
 // The directory walk over temporary trees: selection, pruning, archives, progress, cancel and the
 // Linux entries a walk must survive.
+#include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "filemodel/FileArray.h"
 #include "filemodel/FileData.h"
 #include "platform/FileInfo.h"
+#include "platform/SafeReplace.h"
 
 namespace {
 
@@ -430,6 +432,86 @@ TEST(WalkLinux, UnreadableFoldersAreLeftOutAndTheWalkGoesOn)
     walker.Traverse(wxString::FromUTF8(tree.root));
     chmod(tree.Path("closed").c_str(), 0755);
     EXPECT_EQ(RelativePaths(files), (std::vector<std::string>{"/open/x.txt"}));
+}
+
+// The walk's n-th reading of an entry's information fails with the errno given.
+int g_statCalls = 0;
+int g_failStatAt = 0;
+int g_failStatWith = 0;
+int FailNthStat(FileStep step)
+{
+    if (step != FileStep::Stat)
+        return 0;
+    return ++g_statCalls == g_failStatAt ? g_failStatWith : 0;
+}
+
+// An entry whose information cannot be read (an I/O error) is no reason to pass over a file
+// without a word: it is listed, whatever the filter, for the run to report it as a file it cannot
+// open. An entry that is gone by then is no file of the set.
+TEST(WalkLinux, AnEntryWhoseInformationCannotBeReadIsListedForTheRun)
+{
+    const struct Case {
+        const char* name;
+        bool link;  // b.txt is a link to a.txt, read while the folder is listed
+        int failAt; // which reading fails
+        int error;
+        bool listed; // b.txt is in the list
+    } cases[] = {
+        {"a file, I/O error", false, 2, EIO, true},       {"a file, no memory", false, 2, ENOMEM, true},
+        {"a file that is gone", false, 2, ENOENT, false}, {"a link, I/O error", true, 1, EIO, true},
+        {"a link to nowhere", true, 1, ENOENT, false},    {"a link that loops", true, 1, ELOOP, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WalkTestTree tree;
+        tree.File("a.txt", "12345");
+        if (c.link)
+            tree.Symlink("b.txt", "a.txt");
+        else
+            tree.File("b.txt", "12345");
+        tree.File("c.txt", "12345");
+        CFileFilter filter;
+        filter.minSize = 4; // it cannot be asked of b.txt
+        CFileArray files;
+        CDirFileDataTraverser walker(&files, wxT("*.txt"), filter, true, nullptr, nullptr);
+        g_statCalls = 0;
+        g_failStatAt = c.failAt;
+        g_failStatWith = c.error;
+        SetFileStepHook(&FailNthStat);
+        walker.Traverse(wxString::FromUTF8(tree.root));
+        SetFileStepHook(nullptr);
+        if (!c.listed) {
+            EXPECT_EQ(RelativePaths(files), (std::vector<std::string>{"/a.txt", "/c.txt"}));
+            continue;
+        }
+        ASSERT_EQ(RelativePaths(files), (std::vector<std::string>{"/a.txt", "/b.txt", "/c.txt"}));
+        const CFileData* unreadable = files[1];
+        EXPECT_EQ(unreadable->infoError, c.error);
+        EXPECT_EQ(unreadable->GetFullPath().utf8_string(), tree.Path("b.txt"));
+        EXPECT_EQ(unreadable->GetNamePart(), "/b.txt");
+        EXPECT_FALSE(CFileData(*unreadable).PrepareContent(nullptr)) << "the run must not open it";
+        EXPECT_EQ(files[0]->infoError, 0);
+        EXPECT_TRUE(CFileData(*files[0]).PrepareContent(nullptr));
+        EXPECT_EQ(walker.GetTotalSize(), 10u);
+    }
+}
+
+TEST(WalkLinux, AStartFolderThatCannotBeOpenedIsNamedForTheCaller)
+{
+    WalkTestTree tree;
+    tree.File("here/a.txt");
+    tree.File("here/closed/b.txt");
+    CFileArray files;
+    CDirFileDataTraverser walker(&files, wxT("*.txt"), CFileFilter(), true, nullptr, nullptr);
+    walker.Traverse(wxString::FromUTF8(tree.Path("missing")));
+    walker.Traverse(wxString::FromUTF8(tree.Path("here")));
+    walker.Traverse(wxString::FromUTF8(tree.Path("here/a.txt")));
+    ASSERT_EQ(walker.GetUnwalkedFolders().size(), 2u);
+    EXPECT_EQ(walker.GetUnwalkedFolders()[0].path.utf8_string(), tree.Path("missing"));
+    EXPECT_EQ(walker.GetUnwalkedFolders()[0].error, ENOENT);
+    EXPECT_EQ(walker.GetUnwalkedFolders()[1].path.utf8_string(), tree.Path("here/a.txt"));
+    EXPECT_EQ(walker.GetUnwalkedFolders()[1].error, ENOTDIR);
+    EXPECT_EQ(RelativePaths(files), (std::vector<std::string>{"/a.txt", "/closed/b.txt"}));
 }
 
 TEST(WalkLinux, NamesOutsideAsciiAndNamesThatAreNotUtf8AreKept)

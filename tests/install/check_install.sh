@@ -1,47 +1,19 @@
 #!/usr/bin/env bash
 # check_install.sh BUILD_DIR VERSION: installs BUILD_DIR with `cmake --install` into a fresh prefix
 # (with a blank in its name) and checks what a user's system would get: the files and nothing more in
-# bin/, the help book, the desktop entry, the icons, the libraries' dependencies, search paths and
-# exports, the program's version note, and the installed program starting under an X server of its
-# own from an unrelated working folder.
-set -uo pipefail
+# bin/, the help book, the desktop entry (also when staged with DESTDIR), the icons, the libraries'
+# dependencies, search paths and exports, the program's version note, and the installed program
+# starting under an X server of its own from an unrelated working folder, directly and through its
+# desktop entry with the prefix off PATH.
 build=$(cd "$1" && pwd)
 version=$2
 source_root=$(cd "$(dirname "$0")/../.." && pwd)
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/qm-install.XXXXXX")
-xvfb_pid=
-program_pid=
-stop() {
-    local pid=$1
-    [ -n "$pid" ] || return 0
-    kill "$pid" 2>/dev/null || return 0
-    for _ in $(seq 50); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-}
-cleanup() {
-    stop "$program_pid"
-    stop "$xvfb_pid"
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+# shellcheck source=../e2e/session.sh source-path=SCRIPTDIR
+source "$source_root/tests/e2e/session.sh"
+e2e_work
 
 prefix="$work/pre fix"
-if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
-    cat "$work/install.log" >&2
-    echo "FAIL: cmake --install" >&2
-    exit 1
-fi
+install_build "$build" "$prefix"
 bin="$prefix/bin"
 share="$prefix/share"
 hicolor="$share/icons/hicolor"
@@ -104,17 +76,38 @@ categories=";$(entry_value Categories)"
 for category in Utility TextTools; do
     [[ $categories == *";$category;"* ]] || fail "desktop entry: category $category missing"
 done
-# The program takes folders with -p only; a bare path is not its command line, so the launcher must
-# not hand it files as bare arguments.
-exec_line=$(entry_value Exec)
-read -r -a exec_words <<<"$exec_line"
-[ "${exec_words[0]:-}" = Quillmark64 ] && [ -x "$bin/${exec_words[0]}" ] ||
-    fail "desktop entry: Exec does not start the installed program: $exec_line"
-for word in "${exec_words[@]:1}"; do
-    case "$word" in
-    %[fFuU]) fail "desktop entry: Exec hands bare paths to a program that does not take them: $exec_line" ;;
-    esac
+keywords=";$(entry_value Keywords)"
+for keyword in search replace grep find text; do
+    [[ $keywords == *";$keyword;"* ]] || fail "desktop entry: keyword $keyword missing"
 done
+# Exec names the installed program by its absolute path (quoted: the prefix has a blank), so the
+# entry starts it whatever PATH holds; and, as the program takes folders with -p only, it hands the
+# program no bare paths (%f, %F, %u, %U).
+exec_line=$(entry_value Exec)
+[ "$exec_line" = "\"$bin/Quillmark64\"" ] ||
+    fail "desktop entry: Exec does not name the installed program by its path: $exec_line"
+[[ $exec_line == *%[fFuU]* ]] &&
+    fail "desktop entry: Exec hands bare paths to a program that does not take them: $exec_line"
+
+# Staged with DESTDIR, the entry still names the program where the prefix puts it, and nothing is
+# written under the prefix itself.
+staged_prefix="$work/staged prefix"
+if DESTDIR="$work/stage" cmake --install "$build" --prefix "$staged_prefix" >"$work/stage.log" 2>&1; then
+    staged="$work/stage$staged_prefix/share/applications/quillmark.desktop"
+    if [ -f "$staged" ]; then
+        staged_exec=$(sed -n 's/^Exec=//p' "$staged")
+        [ "$staged_exec" = "\"$staged_prefix/bin/Quillmark64\"" ] ||
+            fail "desktop entry staged with DESTDIR: Exec is $staged_exec"
+        report=$(desktop-file-validate "$staged" 2>&1) && [ -z "$report" ] ||
+            fail "desktop-file-validate (staged): $report"
+    else
+        fail "DESTDIR install: no desktop entry under the stage"
+    fi
+    [ -e "$staged_prefix" ] && fail "DESTDIR install wrote under the prefix itself"
+else
+    cat "$work/stage.log" >&2
+    fail "cmake --install with DESTDIR"
+fi
 
 # --- the icons: our own drawing, and PNGs of the size their folder names ----------------------------
 cmp -s "$hicolor/scalable/apps/quillmark.svg" "$source_root/src/art/quillmark.svg" ||
@@ -149,7 +142,7 @@ for elf in "$bin/Quillmark64" "$bin/libFolioscan64.so" "$bin/libNovaprobe64.so";
         fail "$name searches the build tree: $paths"
     fi
 done
-for pair in libNovaprobe64.so=CheckForUpdate libFolioscan64.so=DumpText; do
+for pair in libNovaprobe64.so=CheckForUpdate libNovaprobe64.so=CheckForUpdateCancellable libFolioscan64.so=DumpText; do
     library="$bin/${pair%%=*}"
     [ -f "$library" ] || continue
     functions=$(nm -D --defined-only "$library" 2>/dev/null | awk '$2 == "T" { print $3 }')
@@ -186,74 +179,50 @@ fi
 
 # --- the installed program starts and shows its window ----------------------------------------------
 # Its own X server, home and runtime folder, so nothing of the user's or of other tests is involved.
-home="$work/home"
-mkdir -p "$home/config" "$home/data" "$home/state" "$home/cache" "$work/runtime" "$work/tmp" "$work/elsewhere"
-chmod 700 "$work/runtime"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=
-for _ in $(seq 100); do
-    display=$(cat "$work/display" 2>/dev/null || true)
-    [ -n "$display" ] && break
-    sleep 0.1
-done
-if [ -z "$display" ]; then
-    cat "$work/xvfb.log" >&2
-    fail "Xvfb did not start"
-else
-    (cd "$work/elsewhere" &&
-        exec env -u WAYLAND_DISPLAY HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
-            XDG_STATE_HOME="$home/state" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$work/runtime" \
-            TMPDIR="$work/tmp" DISPLAY=":$display" GDK_BACKEND=x11 NO_AT_BRIDGE=1 \
-            "$bin/Quillmark64") >"$work/program.log" 2>&1 &
-    program_pid=$!
-    shown=0
-    for _ in $(seq 100); do
-        kill -0 "$program_pid" 2>/dev/null || break
-        windows=$(xwininfo -root -tree -display ":$display" 2>/dev/null || true)
-        if [[ $windows == *'"Quillmark Professional'* ]]; then
-            shown=1
-            break
-        fi
-        sleep 0.1
+QM_PROGRAM="$bin/Quillmark64"
+e2e_display
+start_program start
+await_window '^Quillmark Professional' || fail "the installed program showed no main window"
+sleep 2
+if ! kill -0 "$program_pid" 2>/dev/null; then
+    wait "$program_pid"
+    fail "the installed program ended by itself (exit status $?)"
+    program_pid=
+fi
+stop_program
+
+# The menu entry as the desktop starts it (GIO, as a menu does), with the prefix's bin/ nowhere on
+# PATH: the program named by the entry shows its window.
+session_env menu
+mkdir -p "$work/menu/cwd"
+(cd "$work/menu/cwd" && exec env -u WAYLAND_DISPLAY "${session_vars[@]}" PATH=/usr/bin:/bin gio launch "$desktop") \
+    >"$work/menu/program.log" 2>&1 || fail "gio launch of the installed desktop entry failed"
+# The program it started: the process whose file is the installed program.
+launched_pid() {
+    local exe
+    for exe in /proc/[0-9]*/exe; do
+        [ "$(readlink "$exe" 2>/dev/null)" = "$QM_PROGRAM" ] && { basename "$(dirname "$exe")"; return; }
     done
-    [ $shown = 1 ] || fail "the installed program showed no main window"
-    sleep 2
-    if ! kill -0 "$program_pid" 2>/dev/null; then
-        wait "$program_pid"
-        fail "the installed program ended by itself (exit status $?)"
-        program_pid=
-    fi
-    if [ -n "$program_pid" ]; then
-        kill "$program_pid" 2>/dev/null || true
-        wait "$program_pid" 2>/dev/null || true
-        program_pid=
-    fi
+}
+await_window '^Quillmark Professional' || fail "the desktop entry started no program that showed its window"
+program_pid=$(launched_pid)
+stop_program
 
-    # A whole job from the command line: the installed program finds its libraries and help book,
-    # searches, writes the output file and quits by itself.
-    mkdir -p "$work/job"
-    printf 'one needle here\nnothing\n' >"$work/job/a.txt"
-    (cd "$work/elsewhere" &&
-        exec timeout 60 env -u WAYLAND_DISPLAY HOME="$home" XDG_CONFIG_HOME="$home/config" \
-            XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" XDG_CACHE_HOME="$home/cache" \
-            XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/tmp" DISPLAY=":$display" GDK_BACKEND=x11 \
-            NO_AT_BRIDGE=1 "$bin/Quillmark64" -q -u -s needle -p "$work/job" -o "$work/out.txt") \
-        >>"$work/program.log" 2>&1
-    status=$?
-    [ $status = 0 ] || fail "the installed program's command-line job ended with status $status"
-    # The output file is UTF-16 with its byte-order mark, as the program writes it by default.
-    iconv -f UTF-16 -t UTF-8 "$work/out.txt" 2>/dev/null | grep -q "one <needle> here" ||
-        fail "the command-line job wrote no hit to its output file"
+# A whole job from the command line: the installed program finds its libraries and help book,
+# searches, writes the output file and quits by itself.
+mkdir -p "$work/tree"
+printf 'one needle here\nnothing\n' >"$work/tree/a.txt"
+run_program job -q -u -s needle -p "$work/tree" -o "$work/out.txt"
+status=$?
+[ $status = 0 ] || fail "the installed program's command-line job ended with status $status"
+# The output file is UTF-16 with its byte-order mark, as the program writes it by default.
+iconv -f UTF-16 -t UTF-8 "$work/out.txt" 2>/dev/null | grep -q "one <needle> here" ||
+    fail "the command-line job wrote no hit to its output file"
 
-    if [ $failures -gt 0 ]; then
-        echo "--- program output" >&2
-        cat "$work/program.log" >&2
-    fi
+if [ "$failures" -gt 0 ]; then
+    for run in start menu job; do
+        echo "--- output of the $run run" >&2
+        cat "$work/$run/program.log" >&2
+    done
 fi
-
-if [ $failures -gt 0 ]; then
-    echo "$failures check(s) of the installed layout failed" >&2
-    exit 1
-fi
-echo "the installed layout under $prefix passed every check"
+e2e_end

@@ -199,7 +199,7 @@ TEST_F(FilterPageTest, ResetClearsOnlyThePage)
         sheet.m_filterPage->ShowFilter(filter);
         optionstest::CancelSheet(sheet, [&] {
             wxCommandEvent reset(wxEVT_BUTTON, wxID_RESET);
-            sheet.GetEventHandler()->ProcessEvent(reset);
+            sheet.m_filterPage->FindWindow(wxID_RESET)->GetEventHandler()->ProcessEvent(reset);
         });
         // The page is cleared; the filter changes only when an opener reads the page after OK.
         EXPECT_EQ(sheet.m_filterPage->m_minSizeText, "");

@@ -14,10 +14,10 @@
 #include <sstream>
 
 #include "SheetDriver.h"
-#include "app/ColorScheme.h"
 #include "app/FrameTestSupport.h"
 #include "options/FilterPage.h"
 #include "options/OptionsSheet.h"
+#include "widgets/ColorScheme.h"
 
 using frametest::DestroyFrame;
 using frametest::Folder;

@@ -16,6 +16,7 @@
 #include "SheetDriver.h"
 #include "options/FilterPage.h"
 #include "options/OptionsSheet.h"
+#include "support/AccessibleNames.h"
 
 using optionstest::DriveSheet;
 
@@ -198,6 +199,35 @@ TEST_F(OptionsSheetTest, RadioButtonsGiveTheModes)
         EXPECT_EQ(sheet.m_values.promptMode, mode);
         EXPECT_EQ(sheet.m_values.replaceProcessing, mode);
     }
+}
+
+// A screen reader reads each radio button by the label beside it, the button itself having no text.
+TEST_F(OptionsSheetTest, RadioButtonsAreNamedByTheirLabels)
+{
+    OptionsSheet sheet(nullptr);
+    const struct {
+        wxRadioButton* radio;
+        const char* name;
+    } radios[] = {{sheet.m_promptAll, "Prompt on all"},    {sheet.m_promptEachFile, "Prompt on each file"},
+                  {sheet.m_promptNone, "No Prompts"},      {sheet.m_processingNone, "None"},
+                  {sheet.m_processingCapitalize, nullptr}, {sheet.m_processingMatch, "Match Capitalization"}};
+    for (const auto& r : radios) {
+        ASSERT_TRUE(r.radio);
+        const std::string label = qmtest::LabelAfter(r.radio).ToStdString();
+        EXPECT_FALSE(label.empty());
+        if (r.name)
+            EXPECT_EQ(label, r.name);
+        EXPECT_EQ(qmtest::AtkName(r.radio->m_widget), label);
+    }
+    int unnamed = 0;
+    qmtest::WalkChildren(&sheet, [&](wxWindow* window) {
+        if (auto* radio = wxDynamicCast(window, wxRadioButton))
+            if (radio->GetLabel().empty()) {
+                const std::string name = qmtest::AtkName(radio->m_widget);
+                unnamed += name.empty() || name == "<none>";
+            }
+    });
+    EXPECT_EQ(unnamed, 0) << "radio buttons without text and without a name";
 }
 
 TEST_F(OptionsSheetTest, OutOfRangeChoicesShowClampedAndStayUnlessChanged)

@@ -22,9 +22,11 @@ public:
     ArgumentRecorder(std::string scriptPath, std::string outputPath)
         : m_script(std::move(scriptPath)), m_output(std::move(outputPath))
     {
+        // "command -p" finds mv on the system's default path: a test may start the script with a PATH of
+        // its own stand-ins only.
         std::ofstream(m_script) << "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" > " << Quote(m_output + ".part")
-                                << " && mv -f " << Quote(m_output + ".part") << " " << Quote(m_output)
-                                << "\n";
+                                << " && command -p mv -f " << Quote(m_output + ".part") << " "
+                                << Quote(m_output) << "\n";
         chmod(m_script.c_str(), 0755);
     }
 

@@ -15,9 +15,11 @@
 #include <sys/wait.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <string>
@@ -35,6 +37,8 @@ const char kMimePackage[] = R"(<?xml version="1.0" encoding="UTF-8"?>
   <mime-type type="application/x-quillmark-test"><comment>test document</comment><glob pattern="*.qmzz"/></mime-type>
   <mime-type type="application/x-quillmark-bare"><comment>test document</comment><glob pattern="*.qmbare"/></mime-type>
   <mime-type type="application/x-quillmark-orphan"><comment>test document</comment><glob pattern="*.qmorphan"/></mime-type>
+  <mime-type type="application/x-quillmark-term"><comment>test document</comment><glob pattern="*.qmterm"/></mime-type>
+  <mime-type type="application/x-quillmark-fail"><comment>test document</comment><glob pattern="*.qmfail"/></mime-type>
 </mime-info>
 )";
 
@@ -53,11 +57,41 @@ void WriteFile(const fs::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string DesktopEntry(const std::string& exec, const std::string& mimeTypes)
+std::string DesktopEntry(const std::string& exec, const std::string& mimeTypes, const std::string& more = "")
 {
     return "[Desktop Entry]\nType=Application\nName=Quillmark test viewer\nNoDisplay=true\nExec=" + exec +
-           "\nMimeType=" + mimeTypes + "\n";
+           "\nMimeType=" + mimeTypes + "\n" + more;
 }
+
+// Runs GLib's default main context (where the ends of watched programs are reported) until done() or
+// the time is up.
+bool IterateUntil(const std::function<bool()>& done, int timeoutMs = 10000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Sets PATH for a while and puts the old value back.
+class ScopedPath {
+public:
+    explicit ScopedPath(const std::string& value)
+    {
+        if (const char* path = std::getenv("PATH"))
+            m_old = path;
+        setenv("PATH", value.c_str(), 1);
+    }
+    ~ScopedPath() { setenv("PATH", m_old.c_str(), 1); }
+
+private:
+    std::string m_old;
+};
 
 // The test's own session bus: a message bus with no service files, so nothing is started on demand.
 class PrivateBus {
@@ -226,14 +260,31 @@ protected:
         const fs::path data = s_root / "data";
         const fs::path bin = s_root / "bin";
         fs::create_directories(bin);
+        // The machine's own desktop files and defaults (a desktop machine has plenty, and a default for
+        // folders among them) are kept out: every folder GLib reads them from is the test's.
         setenv("XDG_DATA_HOME", data.c_str(), 1);
+        setenv("XDG_DATA_DIRS", (s_root / "system-data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (s_root / "config").c_str(), 1);
+        setenv("XDG_CONFIG_DIRS", (s_root / "system-config").c_str(), 1);
         unsetenv("XDG_CURRENT_DESKTOP");
         const char* path = std::getenv("PATH");
         setenv("PATH", (bin.string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
 
         s_recorder = new ArgumentRecorder((bin / "qm-recorder").string(), (s_root / "received").string());
         ArgumentRecorder bare((bin / "qm-bare-viewer").string(), (s_root / "received").string());
+        // A terminal program, the terminals that may start it (each alone in a folder that a test makes
+        // the whole PATH), and a viewer that refuses every file.
+        fs::create_directories(s_root / "known-terminal");
+        fs::create_directories(s_root / "named-terminal");
+        ArgumentRecorder terminalProgram((bin / "qm-terminal-viewer").string(),
+                                         (s_root / "received-by-terminal-viewer").string());
+        s_terminal = new ArgumentRecorder((s_root / "known-terminal" / "xterm").string(),
+                                          (s_root / "received-by-terminal").string());
+        s_namedTerminal = new ArgumentRecorder((s_root / "named-terminal" / "x-terminal-emulator").string(),
+                                               (s_root / "received-by-terminal").string());
+        fs::create_directories(s_root / "no-terminal");
+        WriteFile(bin / "qm-refusing-viewer", "#!/bin/sh\nexit 3\n");
+        fs::permissions(bin / "qm-refusing-viewer", fs::perms::owner_all);
 
         WriteFile(data / "mime" / "packages" / "quillmark-test.xml", kMimePackage);
         const std::string recorder = "\"" + s_recorder->Script() + "\"";
@@ -243,15 +294,23 @@ protected:
                   DesktopEntry(recorder + " %u", "x-scheme-handler/x-quillmark-test;"));
         WriteFile(data / "applications" / "qm-bare.desktop",
                   DesktopEntry("qm-bare-viewer %f", "application/x-quillmark-bare;"));
+        WriteFile(data / "applications" / "qm-term.desktop",
+                  DesktopEntry("\"" + terminalProgram.Script() + "\" --opened %f",
+                               "application/x-quillmark-term;", "Terminal=true\n"));
+        WriteFile(data / "applications" / "qm-refusing.desktop",
+                  DesktopEntry("\"" + (bin / "qm-refusing-viewer").string() + "\" %f",
+                               "application/x-quillmark-fail;"));
         WriteFile(data / "applications" / "mimeapps.list",
                   "[Default Applications]\n"
                   "application/x-quillmark-test=qm-files.desktop\n"
                   "inode/directory=qm-files.desktop\n"
                   "x-scheme-handler/x-quillmark-test=qm-urls.desktop\n"
-                  "application/x-quillmark-bare=qm-bare.desktop\n");
+                  "application/x-quillmark-bare=qm-bare.desktop\n"
+                  "application/x-quillmark-term=qm-term.desktop\n"
+                  "application/x-quillmark-fail=qm-refusing.desktop\n");
 
-        // The shared MIME database is read from its compiled form once any folder has one (the
-        // system's has), so the package is compiled as a desktop's package manager would.
+        // The shared MIME database is read in its compiled form, so the package is compiled as a
+        // desktop's package manager would.
         const std::string mimeFolder = (data / "mime").string();
         gchar* argv[] = {const_cast<gchar*>("update-mime-database"), const_cast<gchar*>(mimeFolder.c_str()),
                          nullptr};
@@ -274,8 +333,16 @@ protected:
 
     static void TearDownTestSuite()
     {
+        // Launching through the desktop connects the process's shared session connection to the test's
+        // bus, and that connection would end the test program once the bus is gone.
+        if (GDBusConnection* shared = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+            g_dbus_connection_set_exit_on_close(shared, FALSE);
+            g_object_unref(shared);
+        }
         delete s_bus;
         delete s_recorder;
+        delete s_terminal;
+        delete s_namedTerminal;
         std::error_code ignored;
         fs::remove_all(s_root, ignored);
     }
@@ -285,6 +352,7 @@ protected:
         ASSERT_FALSE(s_root.empty());
         ASSERT_EQ("", s_problem);
         s_recorder->Reset();
+        s_terminal->Reset();
     }
 
     static wxString Root() { return PathFromBytes(s_root.string()); }
@@ -292,12 +360,16 @@ protected:
     static fs::path s_root;
     static std::string s_problem;
     static ArgumentRecorder* s_recorder;
+    static ArgumentRecorder* s_terminal;      // a terminal GLib knows by name
+    static ArgumentRecorder* s_namedTerminal; // the one the system names; records where s_terminal does
     static PrivateBus* s_bus;
 };
 
 fs::path DesktopTest::s_root;
 std::string DesktopTest::s_problem;
 ArgumentRecorder* DesktopTest::s_recorder = nullptr;
+ArgumentRecorder* DesktopTest::s_terminal = nullptr;
+ArgumentRecorder* DesktopTest::s_namedTerminal = nullptr;
 PrivateBus* DesktopTest::s_bus = nullptr;
 
 std::string FileUri(const wxString& path)
@@ -332,9 +404,106 @@ TEST_F(DesktopTest, AssociatedExecutableComesFromTheDesktopSettings)
         EXPECT_EQ(c.expected, GetAssociatedExecutable(c.extension)) << c.extension;
 }
 
+TEST_F(DesktopTest, AssociatedProgramSaysWhetherItNeedsATerminal)
+{
+    const struct {
+        const char* extension;
+        wxString path;
+        bool needsTerminal;
+    } cases[] = {
+        {".qmzz", PathFromBytes(s_recorder->Script()), false},
+        {".qmbare", Root() + "/bin/qm-bare-viewer", false},
+        {".qmterm", Root() + "/bin/qm-terminal-viewer", true},
+        {".qmorphan", "", false},
+    };
+    for (const auto& c : cases) {
+        const AssociatedProgram program = GetAssociatedProgram(c.extension);
+        EXPECT_EQ(c.path, program.path) << c.extension;
+        EXPECT_EQ(c.needsTerminal, program.needsTerminal) << c.extension;
+        EXPECT_EQ(c.path, GetAssociatedExecutable(c.extension)) << c.extension;
+    }
+}
+
+TEST_F(DesktopTest, ATerminalProgramIsOpenedInATerminal)
+{
+    const wxString file = Root() + wxString::FromUTF8("/notes \xc3\xa9 'x'.qmterm");
+    WriteFile(PathToBytes(file), "content");
+    const std::string program = (s_root / "bin" / "qm-terminal-viewer").string();
+    // The terminal gets the program's whole command; started alone the program would show nothing.
+    const auto expectCommandInTerminal = [&](const std::vector<std::string>& received) {
+        ASSERT_GE(received.size(), 4u);
+        const std::vector<std::string> tail(received.end() - 3, received.end());
+        EXPECT_EQ((std::vector<std::string>{program, "--opened", PathToBytes(file)}), tail);
+    };
+
+    // A terminal GLib knows.
+    {
+        ScopedPath path((s_root / "known-terminal").string());
+        wxString reason;
+        ASSERT_TRUE(OpenWithDefaultApplication(file, &reason)) << reason;
+        const std::vector<std::string> received = s_terminal->Wait();
+        ASSERT_FALSE(received.empty()) << "the terminal was not started";
+        EXPECT_EQ(s_terminal->Script(), received[0]);
+        expectCommandInTerminal(received);
+    }
+    // None of those: the terminal the system names, which takes the command after "-e".
+    s_terminal->Reset();
+    {
+        ScopedPath path((s_root / "named-terminal").string());
+        wxString reason;
+        ASSERT_TRUE(OpenWithDefaultApplication(file, &reason)) << reason;
+        const std::vector<std::string> received = s_terminal->Wait();
+        ASSERT_FALSE(received.empty()) << "the named terminal was not started";
+        EXPECT_EQ((std::vector<std::string>{s_namedTerminal->Script(), "-e", program, "--opened",
+                                            PathToBytes(file)}),
+                  received);
+    }
+    // No terminal at all: a failure with the desktop's reason, and nothing started.
+    s_terminal->Reset();
+    {
+        ScopedPath path((s_root / "no-terminal").string());
+        wxString reason;
+        EXPECT_FALSE(OpenWithDefaultApplication(file, &reason));
+        EXPECT_FALSE(reason.empty());
+    }
+    EXPECT_FALSE(fs::exists(s_root / "received-by-terminal"));
+    EXPECT_FALSE(fs::exists(s_root / "received-by-terminal-viewer"));
+}
+
+TEST_F(DesktopTest, TheEndOfAnOpenedProgramIsReported)
+{
+    const struct {
+        const char* name;
+        int exitStatus;
+    } cases[] = {
+        {"refused.qmfail", 3},
+        {"shown.qmzz", 0},
+    };
+    for (const auto& c : cases) {
+        const wxString file = Root() + "/" + c.name;
+        WriteFile(PathToBytes(file), "content");
+        int calls = 0;
+        ProgramEnd end;
+        wxString reason;
+        ASSERT_TRUE(OpenWithDefaultApplication(file, &reason,
+                                               [&](const ProgramEnd& ended) {
+                                                   ++calls;
+                                                   end = ended;
+                                               }))
+            << c.name << ": " << reason;
+        ASSERT_TRUE(IterateUntil([&] { return calls > 0; })) << c.name << ": no end was reported";
+        EXPECT_EQ(calls, 1) << c.name;
+        EXPECT_EQ(c.exitStatus, end.exitStatus) << c.name;
+        EXPECT_EQ(0, end.signal) << c.name;
+        EXPECT_EQ(c.exitStatus != 0, end.Failed()) << c.name;
+    }
+    EXPECT_EQ(s_recorder->Wait(),
+              (std::vector<std::string>{s_recorder->Script(), PathToBytes(Root() + "/shown.qmzz")}));
+}
+
 TEST_F(DesktopTest, OpenWithDefaultApplicationStartsTheAssociatedProgram)
 {
-    const wxString folder = Root() + "/my docs \xc3\xa9";
+    const wxString folder = Root() + wxString::FromUTF8("/my docs \xc3\xa9");
     const wxString file = folder + "/it's a \"report\".qmzz";
     WriteFile(PathToBytes(file), "content");
 
@@ -360,7 +529,7 @@ TEST_F(DesktopTest, ShowInFileManagerAsksTheFileManagerForTheItem)
 {
     FakeFileManager fileManager(s_bus->Address());
     ASSERT_TRUE(fileManager.OwnsName());
-    const wxString file = Root() + "/shown \xc3\xa9 #1%.qmzz";
+    const wxString file = Root() + wxString::FromUTF8("/shown \xc3\xa9 #1%.qmzz");
     WriteFile(PathToBytes(file), "content");
 
     ASSERT_TRUE(ShowInFileManager(file));

@@ -3,12 +3,16 @@
 #include "platform/ArgumentRecorder.h"
 #include "platform/FileInfo.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 using qmtest::ArgumentRecorder;
@@ -206,4 +210,45 @@ TEST_F(LauncherTest, BuildCommandArgvSplitsFirstAndFillsEachArgumentOnce)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, BuildCommandArgv(c.commandTemplate, placeholders, c.lone)) << c.commandTemplate;
+}
+
+TEST_F(LauncherTest, AWatchedProgramReportsHowItEnded)
+{
+    const struct {
+        const char* script;
+        int exitStatus;
+        int signal;
+    } cases[] = {
+        {"exit 0", 0, 0},
+        {"exit 3", 3, 0},
+        {"kill -TERM $$", 0, SIGTERM},
+    };
+    for (const auto& c : cases) {
+        int calls = 0;
+        ProgramEnd end;
+        wxString reason;
+        ASSERT_TRUE(StartProgram({"/bin/sh", "-c", c.script}, &reason, [&](const ProgramEnd& ended) {
+            ++calls;
+            end = ended;
+        })) << reason;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (calls == 0 && std::chrono::steady_clock::now() < deadline) {
+            while (g_main_context_iteration(nullptr, FALSE)) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(calls, 1) << c.script;
+        EXPECT_EQ(c.exitStatus, end.exitStatus) << c.script;
+        EXPECT_EQ(c.signal, end.signal) << c.script;
+        EXPECT_EQ(c.exitStatus != 0 || c.signal != 0, end.Failed()) << c.script;
+        EXPECT_GE(end.running.count(), 0) << c.script;
+    }
+
+    // A program that could not be started has no end to report.
+    int calls = 0;
+    wxString reason;
+    EXPECT_FALSE(StartProgram({Root() + "/no such viewer"}, &reason, [&](const ProgramEnd&) { ++calls; }));
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    EXPECT_EQ(calls, 0);
 }

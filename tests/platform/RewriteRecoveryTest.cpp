@@ -21,8 +21,10 @@
 #include "platform/FileInfo.h"
 #include "platform/InPlaceRewrite.h"
 #include "platform/ReplaceJournal.h"
+#include "platform/RewriteState.h"
 #include "platform/SafeReplace.h"
 #include "platform/TempDir.h"
+#include "platform/TickWait.h"
 
 // A replacing process killed at a chosen step (SIGKILL: nothing of its own runs after), then a
 // later process's recovery. Both run as an unprivileged user when the tests run as root, so a
@@ -146,7 +148,7 @@ protected:
     }
 
     // A later process's recovery, as the test's user.
-    std::vector<Recovered> Recover()
+    std::vector<Recovered> Recover(bool dieBeforeReport = false)
     {
         int fds[2];
         EXPECT_EQ(pipe(fds), 0);
@@ -156,7 +158,12 @@ protected:
             for (const RecoveredRewrite& item : RecoverUnfinishedRewrites())
                 text += std::to_string(item.outcome) + '\t' + PathToBytes(item.path) + '\t' +
                         PathToBytes(item.keptPath) + '\n';
-            return write(fds[1], text.data(), text.size()) == ssize_t(text.size()) ? 0 : 1;
+            // A recovery that dies before its report: the next one must tell it all the same.
+            if (dieBeforeReport)
+                raise(SIGKILL);
+            const bool written = write(fds[1], text.data(), text.size()) == ssize_t(text.size());
+            ForgetReportedRecoveries();
+            return written ? 0 : 1;
         });
         close(fds[1]);
         std::string text;
@@ -164,7 +171,11 @@ protected:
         for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
             text.append(buf, size_t(n));
         close(fds[0]);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        if (dieBeforeReport) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        }
         std::vector<Recovered> out;
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) {
@@ -173,6 +184,21 @@ protected:
                            line.substr(a + 1, b - a - 1), line.substr(b + 1)});
         }
         return out;
+    }
+
+    // The text part of the one record in the journal.
+    RewriteIntent OnlyRecord() const
+    {
+        const std::vector<std::string> records = Records();
+        EXPECT_EQ(records.size(), 1u);
+        RewriteIntent intent;
+        if (records.size() != 1)
+            return intent;
+        const int fd = open((journal + "/" + records[0]).c_str(), O_RDONLY | O_CLOEXEC);
+        off_t sumsAt = 0;
+        EXPECT_TRUE(ReadRewriteIntent(fd, intent, &sumsAt));
+        close(fd);
+        return intent;
     }
 
     std::vector<std::string> Records() const
@@ -201,21 +227,26 @@ TEST_F(RewriteRecoveryTest, KillAtEachStepOfARewriteInPlace)
         FileStep step;
         int nth;
         bool recovered; // else the file keeps its old content, and nothing is reported
+        bool shrinks;   // the new content is shorter than the old
     } const cases[] = {
-        {"syncing the new content", FileStep::Sync, 1, false},
-        {"writing the record", FileStep::Write, 1, false},
-        {"syncing the record", FileStep::Sync, 2, false},
-        {"before the first byte of the file", FileStep::Write, 2, true},
-        {"in the middle of the copy", FileStep::Write, 4, true},
-        {"syncing the file", FileStep::Sync, 3, true},
+        {"syncing the new content", FileStep::Sync, 1, false, false},
+        {"writing the record", FileStep::Write, 1, false, false},
+        {"syncing the record", FileStep::Sync, 2, false, false},
+        {"before the first byte of the file", FileStep::Write, 2, true, false},
+        {"lengthening the file", FileStep::Truncate, 1, true, true},
+        {"in the middle of the copy", FileStep::Write, 4, true, false},
+        {"in the middle of a copy that shrinks the file", FileStep::Write, 4, true, true},
+        {"cutting the file to its new length", FileStep::Truncate, 2, true, true},
+        {"syncing the file", FileStep::Sync, 3, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const std::string fresh = c.shrinks ? kNew.substr(0, 250000) : kNew;
         const std::string path = Make("ro.txt", kOld, 0444);
         unlink((tree + "/other-name").c_str());
         ASSERT_EQ(link(path.c_str(), (tree + "/other-name").c_str()), 0);
         const ino_t inode = LStat(path).st_ino;
-        KilledReplace(path, kNew, c.step, c.nth);
+        KilledReplace(path, fresh, c.step, c.nth);
         const std::vector<Recovered> items = Recover();
         if (c.recovered) {
             ASSERT_EQ(items.size(), 1u);
@@ -224,7 +255,7 @@ TEST_F(RewriteRecoveryTest, KillAtEachStepOfARewriteInPlace)
         } else {
             EXPECT_TRUE(items.empty());
         }
-        EXPECT_EQ(Read(path), c.recovered ? kNew : kOld);
+        EXPECT_EQ(Read(path), c.recovered ? fresh : kOld);
         EXPECT_EQ(Read(tree + "/other-name"), Read(path));
         const struct stat st = LStat(path);
         EXPECT_EQ(st.st_mode & 07777, mode_t(0444));
@@ -239,24 +270,27 @@ TEST_F(RewriteRecoveryTest, KillAtEachStepOfARewriteInPlace)
 }
 
 // The record is durable and complete before the first byte of the file changes: it names the
-// file by path and identity, the complete new content by name, length and checksum, and the
-// mode to restore.
+// file by path and identity, the complete new content by name, length and checksum, the mode to
+// restore, and the file's size and times right before.
 TEST_F(RewriteRecoveryTest, TheRecordComesBeforeTheFirstByte)
 {
     const std::string path = Make("h.txt", kOld, 0640);
     ASSERT_EQ(link(path.c_str(), (tree + "/h2.txt").c_str()), 0);
     KilledReplace(path, kNew, FileStep::Write, 2);
     EXPECT_EQ(Read(path), kOld);
-    const std::vector<std::string> records = Records();
-    ASSERT_EQ(records.size(), 1u);
-    RewriteIntent intent;
-    ASSERT_TRUE(ParseRewriteIntent(Read(journal + "/" + records[0]), intent));
+    const RewriteIntent intent = OnlyRecord();
     const struct stat st = LStat(path);
     EXPECT_EQ(intent.target, path);
     EXPECT_EQ(intent.dev, st.st_dev);
     EXPECT_EQ(intent.ino, st.st_ino);
     EXPECT_EQ(intent.mode, mode_t(0640));
     EXPECT_EQ(intent.length, kNew.size());
+    EXPECT_EQ(intent.oldSize, kOld.size());
+    EXPECT_EQ(intent.oldWriteTime.tv_sec, st.st_mtim.tv_sec);
+    EXPECT_EQ(intent.oldWriteTime.tv_nsec, st.st_mtim.tv_nsec);
+    EXPECT_EQ(intent.oldChangeTime.tv_sec, st.st_ctim.tv_sec);
+    EXPECT_EQ(intent.oldChangeTime.tv_nsec, st.st_ctim.tv_nsec);
+    EXPECT_EQ(intent.sumCount, (kOld.size() + kStateSegment - 1) / kStateSegment);
     EXPECT_EQ(Read(journal + "/" + intent.content), kNew);
     const int fd = open((journal + "/" + intent.content).c_str(), O_RDONLY | O_CLOEXEC);
     uint64_t length = 0, checksum = 0;
@@ -301,6 +335,140 @@ TEST_F(RewriteRecoveryTest, ARecordWhoseFileChangedIsNotApplied)
     }
 }
 
+// Writes content over the file in place, as "cp backup file" or an editor that saves in place
+// does: the same inode.
+void WriteInPlace(const std::string& path, const std::string& content)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(write(fd, content.data(), content.size()), ssize_t(content.size()));
+    close(fd);
+}
+
+// What the user may do to a file after a replacing process died on it.
+enum class UserAction { Nothing, Restore, RestoreAndEdit, RestoreWithItsTime, EditTheOldPart };
+
+void Act(UserAction action, const std::string& path, const std::string& old)
+{
+    WaitForTheNextTick(path);
+    switch (action) {
+    case UserAction::Nothing:
+        break;
+    case UserAction::Restore:
+        WriteInPlace(path, old);
+        break;
+    case UserAction::RestoreAndEdit:
+        WriteInPlace(path, old + "one more line\n");
+        break;
+    case UserAction::RestoreWithItsTime: {
+        // As "cp -p" does: the old content and the old time of last write (the tests give the
+        // file this time before the replace).
+        WriteInPlace(path, old);
+        const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        break;
+    }
+    case UserAction::EditTheOldPart: {
+        const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_EQ(pwrite(fd, "X", 1, off_t(old.size() - 10)), 1);
+        close(fd);
+        break;
+    }
+    }
+}
+
+// After a kill, the user puts the file back from a backup (the same inode), edits it, or both:
+// the next recovery leaves it as the user made it, reports that the replace was not completed
+// and keeps the new content aside. A file nobody touched since is completed.
+TEST_F(RewriteRecoveryTest, AFileWrittenSinceTheKillIsLeftAsTheUserMadeIt)
+{
+    struct Case {
+        const char* name;
+        int killAtWrite; // 2: before the file's first byte; 4: two blocks of it written
+        UserAction action;
+        const char* expected; // "new", "old", or "user": what the user wrote
+        mode_t mode = 0644;
+    } const cases[] = {
+        {"untouched, left alone", 2, UserAction::Nothing, "new"},
+        {"half written, left alone", 4, UserAction::Nothing, "new"},
+        {"untouched, restored", 2, UserAction::Restore, "old"},
+        {"half written, restored", 4, UserAction::Restore, "old"},
+        {"half written, restored and edited", 4, UserAction::RestoreAndEdit, "user"},
+        {"untouched, restored with its old time", 2, UserAction::RestoreWithItsTime, "old"},
+        {"half written, restored with its old time", 4, UserAction::RestoreWithItsTime, "old"},
+        {"half written, its old part edited", 4, UserAction::EditTheOldPart, "user"},
+        // The copy gave it the owner's write bit, which the user's restore keeps: it goes again.
+        {"read-only, half written, restored", 4, UserAction::Restore, "old", 0444},
+        {"read-only, half written, left alone", 4, UserAction::Nothing, "new", 0444},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Make("h.txt", kOld, c.mode);
+        unlink((tree + "/h2.txt").c_str());
+        ASSERT_EQ(link(path.c_str(), (tree + "/h2.txt").c_str()), 0);
+        const timespec past[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), past, 0), 0);
+        const ino_t inode = LStat(path).st_ino;
+        KilledReplace(path, kNew, FileStep::Write, c.killAtWrite);
+        ASSERT_EQ(Records().size(), 1u);
+        Act(c.action, path, kOld);
+        const std::string made = Read(path);
+        const std::vector<Recovered> items = Recover();
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].path, path);
+        EXPECT_EQ(LStat(path).st_ino, inode);
+        EXPECT_EQ(LStat(path).st_mode & 07777, c.mode);
+        EXPECT_TRUE(Records().empty());
+        if (std::string(c.expected) == "new") {
+            EXPECT_EQ(items[0].outcome, RecoveredRewrite::Recovered);
+            EXPECT_EQ(Read(path), kNew);
+            EXPECT_EQ(Names(journal), std::vector<std::string>{});
+            continue;
+        }
+        EXPECT_EQ(items[0].outcome, RecoveredRewrite::TargetChanged);
+        EXPECT_EQ(Read(path), made);
+        if (std::string(c.expected) == "old") {
+            EXPECT_EQ(made, kOld);
+        }
+        EXPECT_EQ(Read(items[0].kept), kNew);
+        const std::string keptName = items[0].kept.substr(items[0].kept.rfind('/') + 1);
+        EXPECT_EQ(keptName.rfind("jx-kept-", 0), 0u);
+        EXPECT_EQ(Names(journal), std::vector<std::string>{keptName});
+        unlink(items[0].kept.c_str());
+    }
+}
+
+// The recovering process dies once it has settled the file, before its report is written: the
+// next recovery reports it, and only once.
+TEST_F(RewriteRecoveryTest, ARecoveryThatDiesBeforeItsReportIsReportedByTheNext)
+{
+    for (const bool restored : {false, true}) {
+        SCOPED_TRACE(restored ? "restored since: not completed" : "completed");
+        const std::string path = Make("h.txt", kOld, 0644);
+        unlink((tree + "/h2.txt").c_str());
+        ASSERT_EQ(link(path.c_str(), (tree + "/h2.txt").c_str()), 0);
+        const timespec past[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), past, 0), 0);
+        KilledReplace(path, kNew, FileStep::Write, 4);
+        if (restored)
+            Act(UserAction::Restore, path, kOld);
+        EXPECT_TRUE(Recover(true).empty());
+        EXPECT_EQ(Read(path), restored ? kOld : kNew);
+        EXPECT_TRUE(Records().empty());
+        const std::vector<Recovered> items = Recover();
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].path, path);
+        EXPECT_EQ(items[0].outcome, restored ? RecoveredRewrite::TargetChanged : RecoveredRewrite::Recovered);
+        EXPECT_EQ(Read(path), restored ? kOld : kNew);
+        if (restored) {
+            EXPECT_EQ(Read(items[0].kept), kNew);
+            unlink(items[0].kept.c_str());
+        }
+        EXPECT_EQ(Names(journal), std::vector<std::string>{});
+        EXPECT_TRUE(Recover().empty());
+    }
+}
+
 // New content that is not what the record says (cut short, changed, gone) is never copied.
 TEST_F(RewriteRecoveryTest, ADamagedContentIsNotApplied)
 {
@@ -310,10 +478,7 @@ TEST_F(RewriteRecoveryTest, ADamagedContentIsNotApplied)
         unlink((tree + "/h2.txt").c_str());
         ASSERT_EQ(link(path.c_str(), (tree + "/h2.txt").c_str()), 0);
         KilledReplace(path, kNew, FileStep::Write, 2);
-        const std::vector<std::string> records = Records();
-        ASSERT_EQ(records.size(), 1u);
-        RewriteIntent intent;
-        ASSERT_TRUE(ParseRewriteIntent(Read(journal + "/" + records[0]), intent));
+        const RewriteIntent intent = OnlyRecord();
         const std::string content = journal + "/" + intent.content;
         if (std::string(damage) == "short") {
             ASSERT_EQ(truncate(content.c_str(), off_t(kNew.size() - 1)), 0);
@@ -417,6 +582,11 @@ TEST(RewriteIntentFormat, RoundTripsAndRefusesAnythingElse)
     intent.length = 5000000000ULL;
     intent.checksum = 0xfedcba9876543210ULL;
     intent.mode = 04755;
+    intent.oldSize = 4999999999ULL;
+    intent.oldWriteTime = {1700000000, 123456789};
+    intent.oldChangeTime = {-5, 7};
+    intent.sumCount = 1220703;
+    intent.sumsChecksum = 0x0123456789abcdefULL;
     const std::string text = FormatRewriteIntent(intent);
     RewriteIntent back;
     ASSERT_TRUE(ParseRewriteIntent(text, back));
@@ -427,6 +597,13 @@ TEST(RewriteIntentFormat, RoundTripsAndRefusesAnythingElse)
     EXPECT_EQ(back.length, intent.length);
     EXPECT_EQ(back.checksum, intent.checksum);
     EXPECT_EQ(back.mode, intent.mode);
+    EXPECT_EQ(back.oldSize, intent.oldSize);
+    EXPECT_EQ(back.oldWriteTime.tv_sec, intent.oldWriteTime.tv_sec);
+    EXPECT_EQ(back.oldWriteTime.tv_nsec, intent.oldWriteTime.tv_nsec);
+    EXPECT_EQ(back.oldChangeTime.tv_sec, intent.oldChangeTime.tv_sec);
+    EXPECT_EQ(back.oldChangeTime.tv_nsec, intent.oldChangeTime.tv_nsec);
+    EXPECT_EQ(back.sumCount, intent.sumCount);
+    EXPECT_EQ(back.sumsChecksum, intent.sumsChecksum);
 
     auto with = [&](const std::string& from, const std::string& to) {
         std::string changed = text;
@@ -441,6 +618,9 @@ TEST(RewriteIntentFormat, RoundTripsAndRefusesAnythingElse)
         with("mode 4755", "mode 17777"),         // not a mode
         with("dev 2049", "dev -1"),
         with("target 2f", "target 2g"),
+        with("before 4999999999 ", "before 4999999999"), // a field missing
+        with(".123456789 ", ".12345678 "),               // not nanoseconds
+        with("sums 1220703 ", "sums x "),
         "",
     };
     for (const std::string& t : bad) {

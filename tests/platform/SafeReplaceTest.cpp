@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -20,6 +21,7 @@
 
 #include "platform/FileInfo.h"
 #include "platform/ReplaceJournal.h"
+#include "platform/RewriteRecovery.h"
 
 namespace {
 
@@ -294,7 +296,7 @@ TEST_F(SafeReplaceTest, SomethingElseInTheTargetsPlaceFailsTheCommit)
     ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
     EXPECT_FALSE(out.Commit());
     EXPECT_EQ(out.GetError(), EISDIR);
-    EXPECT_TRUE(out.GetKeptPath().empty());
+    EXPECT_FALSE(out.IsIncomplete());
     EXPECT_EQ(Entries(), std::vector<std::string>{"gone.txt"});
 }
 
@@ -544,29 +546,36 @@ TEST_F(SafeReplaceTest, CanReplaceAsksWhatTheCommitNeeds)
 int g_failStep = 0;
 int g_stepsSeen = 0;
 
-// A rewrite in place that fails before its first byte leaves the file as it was; one that fails
-// after keeps the complete new content for the user and says where. No record stays behind
-// either way: the failure is reported now, not redone later over whatever the user does next.
-TEST_F(SafeReplaceTest, AFailedRewriteInPlaceKeepsTheNewContentOnceTheFileWasTouched)
+// A rewrite in place that fails before the file changes leaves it as it was, and no record. One
+// that fails once it has begun (a write after the first block, the cut to the new length after a
+// complete copy, the sync) leaves the file incomplete: its record and the complete new content
+// stay, the failure says so, and the next recovery completes the file.
+TEST_F(SafeReplaceTest, ARewriteInPlaceThatFailsPartWayIsCompletedByTheNextRecovery)
 {
     struct Case {
         const char* name;
         FileStep step;
         int nth; // counted within the commit
-        bool kept;
+        size_t oldSize;
+        bool incomplete;
     } const cases[] = {
-        {"the record's write", FileStep::Write, 1, false},
-        {"the record's sync", FileStep::Sync, 2, false},
-        {"the first write into the file", FileStep::Write, 2, false},
-        {"the second write into the file", FileStep::Write, 3, true},
-        {"the file's sync", FileStep::Sync, 3, true},
+        {"the record's write", FileStep::Write, 1, 150000, false},
+        {"the record's sync", FileStep::Sync, 2, 150000, false},
+        {"the first write into the file", FileStep::Write, 2, 150000, false},
+        {"lengthening the file", FileStep::Truncate, 1, 250000, false},
+        {"the second write into the file", FileStep::Write, 3, 150000, true},
+        {"the second write into a file that shrinks", FileStep::Write, 3, 250000, true},
+        {"the cut to the new length after a complete copy", FileStep::Truncate, 2, 250000, true},
+        {"the file's sync", FileStep::Sync, 3, 150000, true},
     };
     const std::string fresh(200000, 'n');
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = Make("h.txt", std::string(150000, 'o'), 0640);
+        const std::string old(c.oldSize, 'o');
+        const std::string path = Make("h.txt", old, 0640);
         unlink((dir + "/h2.txt").c_str());
         ASSERT_EQ(link(path.c_str(), (dir + "/h2.txt").c_str()), 0);
+        const ino_t inode = LStat(path).st_ino;
         SafeReplace out(PathFromBytes(path));
         ASSERT_TRUE(out.IsInPlace());
         ASSERT_TRUE(out.Write(fresh));
@@ -579,18 +588,31 @@ TEST_F(SafeReplaceTest, AFailedRewriteInPlaceKeepsTheNewContentOnceTheFileWasTou
         EXPECT_FALSE(out.Commit());
         SetFileStepHook(nullptr);
         EXPECT_EQ(out.GetError(), EIO);
+        EXPECT_EQ(out.IsIncomplete(), c.incomplete);
         EXPECT_EQ(LStat(path).st_mode & 07777, mode_t(0640));
-        if (!c.kept) {
-            EXPECT_TRUE(out.GetKeptPath().empty());
-            EXPECT_EQ(Read(path), std::string(150000, 'o'));
+        if (!c.incomplete) {
+            EXPECT_EQ(Read(path), old);
             EXPECT_EQ(JournalEntries(), std::vector<std::string>{});
         } else {
-            const std::string kept = PathToBytes(out.GetKeptPath());
-            ASSERT_FALSE(kept.empty());
-            EXPECT_EQ(Read(kept), fresh);
-            EXPECT_EQ(JournalEntries(), std::vector<std::string>{kept.substr(kept.rfind('/') + 1)});
-            unlink(kept.c_str());
+            EXPECT_NE(Read(path), old);
+            // Only the sync failed: the new content is all there, but not known to be durable.
+            if (c.step != FileStep::Sync) {
+                EXPECT_NE(Read(path), fresh);
+            }
+            std::vector<std::string> journal = JournalEntries();
+            std::sort(journal.begin(), journal.end());
+            ASSERT_EQ(journal.size(), 2u);
+            EXPECT_NE(journal[0].find(".new"), std::string::npos);
+            EXPECT_NE(journal[1].find(".rec"), std::string::npos);
+            const std::vector<RecoveredRewrite> items = RecoverUnfinishedRewrites();
+            ForgetReportedRecoveries();
+            ASSERT_EQ(items.size(), 1u);
+            EXPECT_EQ(items[0].outcome, RecoveredRewrite::Recovered);
+            EXPECT_EQ(Read(path), fresh);
+            EXPECT_EQ(LStat(path).st_ino, inode);
+            EXPECT_EQ(LStat(path).st_mode & 07777, mode_t(0640));
         }
+        EXPECT_EQ(Read(dir + "/h2.txt"), Read(path));
         EXPECT_EQ(Entries(), (std::vector<std::string>{"h.txt", "h2.txt"}));
     }
 }

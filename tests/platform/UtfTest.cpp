@@ -45,6 +45,27 @@ TEST(Utf8Codec, ValidTextAndLoneSurrogatesRoundTrip)
     EXPECT_EQ(WxToUtf8(w, true), "x\xF0\x9F\x98\x80y\xEF\xBF\xBDz\xC3\xA9");
 }
 
+TEST(Utf8Codec, WideTextAppendsAsEachCharacterDoes)
+{
+    const std::wstring texts[] = {
+        L"",
+        L"plain ASCII \x01\x7F",
+        std::wstring(1, wchar_t(0x80)) + wchar_t(0x7FF) + wchar_t(0x800) + wchar_t(0xFFFF) +
+            wchar_t(0x10000) + wchar_t(0x10FFFF),
+        std::wstring(1, wchar_t(0xD800)) + L"lone surrogates" + wchar_t(0xDFFF),
+        std::wstring(1, wchar_t(0x110000)) + L"beyond" + wchar_t(-1), // become U+FFFD
+    };
+    for (const std::wstring& text : texts) {
+        std::string each = "kept";
+        for (const wchar_t c : text)
+            AppendUtf8(each, char32_t(c));
+        std::string whole = "kept";
+        AppendUtf8(whole, text.data(), text.size());
+        EXPECT_EQ(whole, each) << whole;
+        EXPECT_EQ(Wide(Utf8ToWx(whole.data() + 4, whole.size() - 4)).size(), text.size());
+    }
+}
+
 TEST(Utf16Codec, PairsCombineAndLoneSurrogatesStay)
 {
     const std::u16string units = {u'a', 0xD83D, 0xDE00, 0xDC00, u'b', 0xD800};

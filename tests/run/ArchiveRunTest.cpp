@@ -12,6 +12,7 @@
 #include "run/ArchiveMembers.h"
 
 #include <wx/archive.h>
+#include <wx/filename.h>
 
 namespace {
 
@@ -303,7 +304,8 @@ TEST_F(ArchiveRunTest, AnArchiveThatCannotBeWrittenIsReportedAndNotCounted)
     EXPECT_EQ(ReadRaw(root + "/src/arc.zip"), whole.substr(0, whole.size() - 30));
     EXPECT_EQ(result.filesReplaced, 0);
     EXPECT_EQ(result.replacements, 0);
-    EXPECT_EQ(result.gui.RowsUnder("arc.zip | b.txt").back(), "Error writing archive\r\n" + dir.File("src/arc.zip"));
+    EXPECT_EQ(result.gui.RowsUnder("arc.zip | b.txt").back(),
+              "Error writing archive " + dir.File("src/arc.zip"));
     EXPECT_TRUE(TreeEntries(root + "/unzip").empty());
 }
 
@@ -338,8 +340,58 @@ TEST_F(ArchiveRunTest, AMemberThatCannotBeExtractedIsSkipped)
     Replace("cat", "dog", nullptr, result);
     EXPECT_EQ(ReadRaw(root + "/src/arc.tar.gz"), cut);
     EXPECT_EQ(result.filesReplaced, 0);
-    EXPECT_EQ(result.gui.RowsUnder("arc.tar.gz | a.txt").at(0), "Error opening \r\n" + dir.File("src/arc.tar.gz") + " | a.txt");
+    EXPECT_EQ(result.gui.RowsUnder("arc.tar.gz | a.txt").at(0),
+              "Error opening " + dir.File("src/arc.tar.gz") + " | a.txt");
     EXPECT_TRUE(TreeEntries(root + "/unzip").empty());
+}
+
+TEST_F(ArchiveRunTest, AMissingUnzipDirIsMadeAndItsMembersAreSearched)
+{
+    Pack("arc.zip", {{"a.txt", "cat a"}, {"d/c.txt", "cat c"}}, "zip");
+    AddArchive("arc.zip");
+    options.extractionFolder = dir.File("not/yet/there");
+    AddArchiveMembers(reporter, "*.txt", files, nullptr);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_TRUE(wxFileName::DirExists(options.extractionFolder));
+    RecordingGui gui;
+    auto pair = MakePair("cat");
+    reporter.SetInterface(&gui);
+    reporter.Begin(&files, TotalSize(files), false);
+    CSearchReplaceRun run(&files);
+    run.SetReporter(&reporter);
+    run.options = options;
+    run.AddPair(pair.get());
+    run.Run(false);
+    reporter.End();
+    EXPECT_EQ(run.GetTotalHits(), 2);
+    for (const wxString& row : gui.Rows())
+        EXPECT_FALSE(row.StartsWith("Error")) << row;
+    EXPECT_TRUE(TreeEntries(root + "/not/yet/there").empty()) << "the copies go after the run";
+}
+
+TEST_F(ArchiveRunTest, AnUnzipDirThatCannotBeMadeFailsEachMemberOnOneRow)
+{
+    Pack("arc.zip", {{"a.txt", "cat a"}, {"b.txt", "cat b"}}, "zip");
+    AddArchive("arc.zip");
+    WriteRaw(root + "/in-the-way", "a file where the folder would go");
+    options.extractionFolder = dir.File("in-the-way/unzip");
+    AddArchiveMembers(reporter, "*.txt", files, nullptr);
+    RecordingGui gui;
+    auto pair = MakePair("cat");
+    reporter.SetInterface(&gui);
+    reporter.Begin(&files, TotalSize(files), false);
+    CSearchReplaceRun run(&files);
+    run.SetReporter(&reporter);
+    run.options = options;
+    run.AddPair(pair.get());
+    run.Run(false);
+    reporter.End();
+    EXPECT_EQ(run.GetTotalHits(), 0);
+    for (const char* member : {"a.txt", "b.txt"}) {
+        const wxString name = dir.File("src/arc.zip") + " | " + member;
+        EXPECT_EQ(gui.RowsUnder("arc.zip | " + wxString(member)),
+                  std::vector<wxString>({"Error opening " + name}));
+    }
 }
 
 // Rows as plain strings, so that a failure shows their text.

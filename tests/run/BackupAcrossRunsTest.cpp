@@ -189,7 +189,7 @@ TEST_F(BackupAcrossRunsTest, ATargetTheScriptNamesIsRefused)
         EXPECT_FALSE(HasUndoRow(second));
         const std::vector<wxString> rows = second.gui.RowsUnder("x.txt");
         ASSERT_FALSE(rows.empty());
-        EXPECT_EQ(rows.back(), "Error creating/writing file to backup directory\r\n" +
+        EXPECT_EQ(rows.back(), "Error creating/writing file to backup directory " +
                                    PathFromBytes(root + "/" + c.refusedFile));
         EXPECT_EQ(ReadRaw(root + "/" + c.refusedFile), refusedBefore);
         EXPECT_EQ(ReadRaw(bak + "/x.txt"), "cat of A");

@@ -189,7 +189,8 @@ TEST_F(BackupRunTest, TwoFilesNeverShareABackupTarget)
     EXPECT_EQ(ReadRaw(root + "/B/x.txt"), "cat B");
     EXPECT_EQ(result.filesReplaced, 1);
     const std::vector<wxString> rows = result.gui.RowsUnder("x.txt");
-    EXPECT_EQ(rows.back(), "Error creating/writing file to backup directory\r\n" + PathFromBytes(root + "/B/x.txt"));
+    EXPECT_EQ(rows.back(),
+              "Error creating/writing file to backup directory " + PathFromBytes(root + "/B/x.txt"));
 }
 
 }  // namespace

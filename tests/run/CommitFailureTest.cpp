@@ -8,10 +8,11 @@
 
 #include "ReplaceRunUtil.h"
 #include "filemodel/FileArray.h"
-#include "run/HitLocation.h"
 #include "platform/ReplaceJournal.h"
+#include "platform/RewriteRecovery.h"
 #include "platform/SafeReplace.h"
 #include "platform/TempDir.h"
+#include "run/HitLocation.h"
 
 namespace {
 
@@ -59,7 +60,8 @@ protected:
 };
 
 // Every write, sync or rename of a replace with a backup, failed in turn: the original stays
-// byte-identical, the failure is a row under the file and no temporary file is left anywhere.
+// byte-identical (or, rewritten in place and failed once begun, is completed by the next
+// recovery), the failure is a row under the file and no temporary file is left anywhere.
 TEST_P(CommitFailureTest, EachFailingStepLeavesTheOriginal)
 {
     const std::string original = "cat and more cat\n" + std::string(3000, 'x') + "cat\n";
@@ -108,21 +110,27 @@ TEST_P(CommitFailureTest, EachFailingStepLeavesTheOriginal)
         EXPECT_EQ(result.filesReplaced, 0);
         const std::vector<wxString> rows = result.gui.RowsUnder("f.txt");
         ASSERT_FALSE(rows.empty());
-        EXPECT_TRUE(rows.back().Contains("\r\n" + dir.File("src/f.txt"))) << rows.back();
-        const std::set<std::string> kept = JournalFiles();
-        if (kept.empty()) {
+        EXPECT_TRUE(rows.back().Contains(" " + dir.File("src/f.txt"))) << rows.back();
+        const std::set<std::string> journal = JournalFiles();
+        if (journal.empty()) {
             EXPECT_EQ(ReadRaw(folder + "/src/f.txt"), original);
+            EXPECT_FALSE(rows.back().Contains("incomplete")) << rows.back();
             continue;
         }
-        // Only a rewrite in place can fail after touching the file; the new content is then
-        // kept whole in the journal (no record to redo it later), and the row says where.
+        // Only a rewrite in place can fail after touching the file. Its record and the complete
+        // new content stay, the row says the file is incomplete, and the next recovery
+        // completes it.
         EXPECT_TRUE(hardLinked);
-        ASSERT_EQ(kept.size(), 1u);
-        EXPECT_EQ(kept.begin()->rfind("jx-kept-", 0), 0u);
-        const std::string keptPath = GetReplaceJournalDir() + "/" + *kept.begin();
-        EXPECT_EQ(ReadRaw(keptPath), expected);
-        EXPECT_TRUE(rows.back().Contains(PathFromBytes(keptPath))) << rows.back();
-        unlink(keptPath.c_str());
+        ASSERT_EQ(journal.size(), 2u);
+        EXPECT_EQ(journal.rbegin()->substr(journal.rbegin()->size() - 4), ".rec");
+        EXPECT_TRUE(rows.back().Contains("the file is incomplete; it will be completed")) << rows.back();
+        const std::vector<RecoveredRewrite> recovered = RecoverUnfinishedRewrites();
+        ForgetReportedRecoveries();
+        ASSERT_EQ(recovered.size(), 1u);
+        EXPECT_EQ(recovered[0].outcome, RecoveredRewrite::Recovered);
+        EXPECT_EQ(ReadRaw(folder + "/src/f.txt"), expected);
+        EXPECT_EQ(ReadRaw(folder + "/other-name"), expected);
+        EXPECT_TRUE(JournalFiles().empty());
     }
     // A hard-linked file is never renamed over.
     if (std::get<0>(GetParam()) == FileStep::Rename && std::get<1>(GetParam())) {
@@ -173,7 +181,7 @@ TEST(BatchFailure, TheFailingFileKeepsItsContentAndItsRowInOrder)
                 ASSERT_EQ(rows.size(), fails ? 4u : 3u) << names[i];
                 if (fails) {
                     EXPECT_EQ(rows.back(), "Error writing (another app may own it) file (" +
-                                               wxString(std::strerror(ENOSPC)) + ")\r\n" + dir.File(names[i]));
+                                               wxString(std::strerror(ENOSPC)) + ") " + dir.File(names[i]));
                 }
             }
             // Every file row once, in list order, and the run's rows after them.
@@ -208,7 +216,7 @@ TEST(BackupFailure, AFailedBackupSkipsTheFile)
     EXPECT_EQ(ReadBytes(dir.File("f.txt")), "cat");
     EXPECT_FALSE(wxFileName::FileExists(dir.File("bak/f.txt")));
     EXPECT_EQ(result.gui.RowsUnder("f.txt").back(),
-              "Error creating/writing file to backup directory\r\n" + dir.File("f.txt"));
+              "Error creating/writing file to backup directory " + dir.File("f.txt"));
 }
 
 }  // namespace

@@ -58,3 +58,42 @@ TEST_F(PathHelpersTest, ExpandLocalDrivesSplitsFolderAndMask)
     }
     EXPECT_EQ(m_root, std::filesystem::current_path()) << "the working folder must not change";
 }
+
+// A quoted path is a folder or a file as it stands, and quoted names after it stay whole, ";" and
+// all: the file manager's entry hands its selection over this way.
+TEST_F(PathHelpersTest, ExpandLocalDrivesTakesQuotedPathsAndNamesAsTheyStand)
+{
+    MakeFile("d/a.txt");
+    MakeFile("d/semi;*.txt");
+    MakeFile("d/-rf");
+    MakeFile("d/*.txt");
+    MakeFile("d;x/b.txt");
+    MakeFile("d/say \"hi\".txt");
+
+    const ExpandCase cases[] = {
+        {"\"@/d\";\"-rf\";\"semi;*.txt\"", "@/d/", "\"-rf\";\"semi;*.txt\""},
+        {"\"@/d/\";\"a;b.txt\"", "@/d/", "\"a;b.txt\""},
+        {"\"@/d\";*.*", "@/d/", "*.*"},
+        {"\"@/d\";*", "@/d/", "*"},
+        // A quoted file alone: its folder, and its name quoted, never read as a mask.
+        {"\"@/d/*.txt\"", "@/d/", "\"*.txt\""},
+        {"\"@/d/semi;*.txt\"", "@/d/", "\"semi;*.txt\""},
+        {"\"@/d/-rf\"", "@/d/", "\"-rf\""},
+        {"\"@/d/say \"\"hi\"\".txt\"", "@/d/", "\"say \"\"hi\"\".txt\""},
+        // A quoted folder with ";" or "*" in its name, or one that is not there.
+        {"\"@/d;x\"", "@/d;x/", "*"},
+        {"\"@/d*\"", "@/d*/", "*"},
+        {"\"d\";\"a.txt\"", "@/d/", "\"a.txt\""},
+        {"\"@/missing\"", "@/missing/", "*"},
+        // Unquoted values read as they always did.
+        {"@/d;semi;*.txt", "@/d/", "semi;*.txt"},
+        {"@/d/*.txt", "@/d/", "*.txt"},
+    };
+    for (const ExpandCase& c : cases) {
+        wxString path = WithRoot(c.value, Root());
+        wxString mask = "old";
+        ExpandLocalDrives(path, mask);
+        EXPECT_EQ(WithRoot(c.path, Root()), path) << c.value;
+        EXPECT_EQ(wxString(c.mask), mask) << c.value;
+    }
+}

@@ -444,13 +444,13 @@ TEST_F(LazyPassFileTest, AFailedCopyOrWriteLeavesTheOriginal)
             // ones are the commit's.
             const wxString row = rows.back();
             if (n == 1) {
-                EXPECT_EQ(row, c.error + "\r\n" + dir.File("f.txt"));
+                EXPECT_EQ(row, c.error + " " + dir.File("f.txt"));
             } else {
-                EXPECT_TRUE(row.StartsWith("Error writing to temp file\r\n") ||
-                            row.StartsWith("Error writing replace string to temp file\r\n") ||
+                EXPECT_TRUE(row.StartsWith("Error writing to temp file ") ||
+                            row.StartsWith("Error writing replace string to temp file ") ||
                             row.StartsWith("Error writing (another app may own it) file"))
                     << row;
-                EXPECT_TRUE(row.EndsWith("\r\n" + dir.File("f.txt"))) << row;
+                EXPECT_TRUE(row.EndsWith(" " + dir.File("f.txt"))) << row;
             }
             EXPECT_EQ(TreeEntries(dir.Path().ToStdString()), std::set<std::string>({"f.txt"}));
         }
@@ -486,7 +486,7 @@ TEST_F(LazyPassFileTest, ARefusedWriteLeavesTheOriginal)
             const std::vector<wxString> rows = result.gui.RowsUnder("f.txt");
             ASSERT_FALSE(rows.empty());
             EXPECT_TRUE(rows.back().StartsWith("Error writing")) << rows.back();
-            EXPECT_TRUE(rows.back().EndsWith("\r\n" + dir.File("f.txt"))) << rows.back();
+            EXPECT_TRUE(rows.back().EndsWith(" " + dir.File("f.txt"))) << rows.back();
             EXPECT_EQ(TreeEntries(dir.Path().ToStdString()), std::set<std::string>({"f.txt"}));
         }
     }

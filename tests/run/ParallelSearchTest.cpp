@@ -67,7 +67,8 @@ std::ostream& operator<<(std::ostream& out, const Job& job)
 struct Outcome {
     std::vector<wxString> calls;
     std::vector<bool> busy;
-    std::vector<int> events; // thread events: id and value, in order
+    std::vector<int> events;        // thread events: id and value, in order
+    std::vector<wxString> problems; // what the reporter's problem sink heard
     std::vector<wxString> eventTexts;
     std::string output;
     std::vector<int64_t> counts;
@@ -187,9 +188,11 @@ public:
                 files.Insert(new CFileData(*files[i]), i + 1);
                 auto* gone = new CFileData(*files[i]);
                 gone->path = wxString::FromUTF8(root + "/alpha/gone.txt");
+                gone->ino = gone->dev = 0;
                 files.Insert(gone, i + 3);
                 auto* folder = new CFileData(*files[i]);
                 folder->path = wxString::FromUTF8(root + "/alpha/deep");
+                folder->ino = folder->dev = 0;
                 files.Insert(folder, i + 7);
                 break;
             }
@@ -264,6 +267,8 @@ protected:
         if (threaded)
             reporter.SetHost(&host);
         reporter.SetPrompts(&prompts);
+        // Heard on the thread that reports: the test's, or the worker's when threaded.
+        reporter.SetProblemSink([&outcome](const wxString& row) { outcome.problems.push_back(row); });
         CSearchReplaceRun run(&files);
         gui.stop = &run.GetStopFlag();
         auto body = [&] {
@@ -305,6 +310,7 @@ protected:
         EXPECT_EQ(many.counts, one.counts);
         EXPECT_EQ(many.output, one.output);
         EXPECT_EQ(many.busy, one.busy);
+        EXPECT_EQ(many.problems, one.problems);
         EXPECT_EQ(many.events.size(), one.events.size());
         for (size_t i = 0; i < one.events.size() && i < many.events.size(); ++i) {
             if (many.events[i] != one.events[i])
@@ -334,8 +340,9 @@ TEST_P(ParallelSearchTest, ReportsWhatOneThreadReports)
     const Outcome many = Search(job, kThreads, false);
     EXPECT_EQ(one.threads, 1);
     EXPECT_EQ(many.threads, job.oneThread ? 1 : kThreads);
-    // The tree gives every job something to show.
+    // The tree gives every job something to show, and files that cannot be read.
     EXPECT_GT(one.calls.size(), 100u);
+    EXPECT_GE(one.problems.size(), 2u);
     EXPECT_GT(one.counts[1], 0);
     ExpectSame(one, many);
 }

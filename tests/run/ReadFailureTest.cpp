@@ -129,7 +129,7 @@ TEST_F(ReadFailureTest, ASizeMismatchRefusesTheReplace)
         EXPECT_EQ(ReadRaw(path), c.after);
         EXPECT_EQ(result.filesReplaced, 0);
         EXPECT_EQ(result.gui.RowsUnder("f.txt").back(),
-                  "Mismatch between expected and actual size after replace:\n" + c.sizes + " in file \r\n" +
+                  "Mismatch between expected and actual size after replace: " + c.sizes + " in file " +
                       dir.File("f.txt"));
         EXPECT_EQ(TreeEntries(folder), std::set<std::string>({"f.txt"}));
         EXPECT_EQ(PrivateJxFiles(), jxBefore);
@@ -179,7 +179,7 @@ TEST_F(ReadFailureTest, EachFailedReadOrSeekIsReportedAndLeavesTheFileWhole)
                 const std::vector<wxString> rowsA = result.gui.RowsUnder("a.txt");
                 const std::vector<wxString> rowsB = result.gui.RowsUnder("b.txt");
                 const wxString expectedRow =
-                    kind == FileStep::Read ? "Error reading file\r\n" : "Error seeking in file\r\n";
+                    kind == FileStep::Read ? "Error reading file " : "Error seeking in file ";
                 // Steps are counted over the whole run: the failure hits a.txt or b.txt.
                 const bool inA = std::count(rowsA.begin(), rowsA.end(), expectedRow + dir.File("a.txt")) == 1;
                 const bool inB = std::count(rowsB.begin(), rowsB.end(), expectedRow + dir.File("b.txt")) == 1;

@@ -129,6 +129,47 @@ TEST_F(RecoveryRunTest, TheNextRunFinishesAnInterruptedRewriteAndSaysSo)
     for (const wxString& row : again.gui.Level0Rows()) EXPECT_FALSE(row.Contains("interrupted")) << row;
 }
 
+// A rewrite in place whose write fails after its first block (a full disk, an I/O error): the
+// row says the file is incomplete and will be completed, not that another program may own it;
+// the file is not counted as replaced; the next run completes it first and says so.
+TEST_F(RecoveryRunTest, ARewriteThatFailsPartWayIsCompletedByTheNextRun)
+{
+    const std::string old = std::string(100000, 'x') + "cat\n" + std::string(100000, 'y') + "cat\n";
+    WriteRaw(Path("linked.txt"), old);
+    ASSERT_EQ(link(Path("linked.txt").c_str(), Path("second-name").c_str()), 0);
+    WriteRaw(Path("other.txt"), "a cat");
+    // The second write into the file, after the syncs of the new content and of the record.
+    static int s_writes;
+    static int s_syncs;
+    s_writes = s_syncs = 0;
+    SetFileStepHook([](FileStep step) {
+        if (step == FileStep::Sync)
+            ++s_syncs;
+        return step == FileStep::Write && s_syncs >= 2 && ++s_writes == 2 ? ENOSPC : 0;
+    });
+    ReplaceResult failed;
+    Replace({"linked.txt"}, failed);
+    SetFileStepHook(nullptr);
+    ASSERT_EQ(s_writes, 2) << "the failure was not injected";
+    EXPECT_EQ(failed.filesReplaced, 0);
+    const std::string half = ReadRaw(Path("linked.txt"));
+    EXPECT_TRUE(half != old && half != Replaced(old));
+    const std::vector<wxString> rows = failed.gui.RowsUnder("linked.txt");
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back(), "Error writing file (No space left on device): the file is incomplete; it will be "
+                           "completed when the next replace or the program starts " +
+                               dir.File("linked.txt"));
+
+    ReplaceResult result;
+    Replace({"other.txt"}, result);
+    const std::vector<wxString> level0 = result.gui.Level0Rows();
+    ASSERT_FALSE(level0.empty());
+    EXPECT_EQ(level0.front(), "Recovered an interrupted replace of " + dir.File("linked.txt"));
+    EXPECT_EQ(ReadRaw(Path("linked.txt")), Replaced(old));
+    EXPECT_EQ(ReadRaw(Path("second-name")), Replaced(old));
+    EXPECT_EQ(Leftovers(), std::set<std::string>{});
+}
+
 // The file's own mode is never changed for the commit: a read-only file is read-only at every
 // step, and both a renamed and a rewritten one come out read-only.
 TEST_F(RecoveryRunTest, AReadOnlyFileStaysReadOnlyThroughout)
@@ -183,6 +224,7 @@ TEST_F(RecoveryRunTest, AKilledRunLeavesEveryFileWholeAndNothingBehind)
             ASSERT_EQ(link(Path("linked.txt").c_str(), Path("second-name").c_str()), 0);
             const bool killed = KilledReplace(names, kind, n);
             RecoverUnfinishedRewrites();
+            ForgetReportedRecoveries();
             for (const auto& [name, content] : contents) {
                 const std::string now = ReadRaw(Path(name.c_str()));
                 EXPECT_TRUE(now == content || now == Replaced(content)) << name;

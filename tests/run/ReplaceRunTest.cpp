@@ -192,7 +192,7 @@ TEST_F(ReplaceRunTest, PromptFlagAgainstTheErrorBox)
         EXPECT_EQ(Read("f.txt"), "cat");
         const std::vector<wxString> rows = result.gui.RowsUnder("f.txt");
         EXPECT_NE(std::find(rows.begin(), rows.end(),
-                            "Error creating/writing file to backup directory\r\n" + dir.File("f.txt")),
+                            "Error creating/writing file to backup directory " + dir.File("f.txt")),
                   rows.end());
     }
 }
@@ -358,7 +358,7 @@ TEST_F(ReplaceRunTest, AFileChangedByAnotherProgramIsNotOverwritten)
     EXPECT_EQ(Read("f.txt"), "someone else's edit");
     EXPECT_EQ(result.filesReplaced, 0);
     EXPECT_EQ(result.gui.RowsUnder("f.txt").back(),
-              "The file was changed by another program during the replace\r\n" + dir.File("f.txt"));
+              "The file was changed by another program during the replace " + dir.File("f.txt"));
 }
 
 TEST_F(ReplaceRunTest, KeepFileTimeStampRestoresTheLastWriteTime)

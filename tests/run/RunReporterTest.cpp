@@ -261,6 +261,49 @@ TEST(RunReporter, ProgressWindowOnTheGuiThread)
     EXPECT_TRUE(gui.RowsUnder("b.txt").empty());
 }
 
+TEST(RunReporter, AMessageIsOneRow)
+{
+    struct Case {
+        const char* text;
+        const char* row;
+    } cases[] = {
+        {"Error opening \r\n/p/a.txt", "Error opening /p/a.txt"},
+        {"Error reading file\r\n/p/a.txt", "Error reading file /p/a.txt"},
+        {"Size mismatch:\n1 bytes expected in file \r\n/p/a b.txt",
+         "Size mismatch: 1 bytes expected in file /p/a b.txt"},
+        {"two\r\n\r\n\tbreaks  \n  and blanks", "two breaks and blanks"},
+        {"a lone CR\rthen text", "a lone CR then text"},
+        {"\r\nleading and trailing\r\n", "leading and trailing"},
+        {"  kept  blanks  ", "  kept  blanks  "},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(OneRowMessage(c.text).ToStdString(), c.row);
+    }
+}
+
+TEST(RunReporter, AMessageReachesTheRowsAndTheOutputFileOnOneLine)
+{
+    TempFolder dir;
+    CSearchOptions options;
+    options.outputFile = dir.File("out.txt");
+    options.outputEncoding = 3;
+    RecordingGui gui;
+    CRunReporter reporter;
+    reporter.SetInterface(&gui);
+    reporter.SetOptions(&options);
+    CFileArray files;
+    reporter.Begin(&files, 0, false);
+    reporter.AddMessage("Error writing archive\r\n" + dir.File("a.zip"), 0, nullptr);
+    reporter.End();
+    EXPECT_EQ(gui.Level0Rows(), std::vector<wxString>({"Error writing archive " + dir.File("a.zip")}));
+    const std::string out = ReadBytes(dir.File("out.txt"));
+    EXPECT_NE(out.find("Error writing archive " + dir.File("a.zip").ToStdString() + "\r\n"),
+              std::string::npos)
+        << out;
+}
+
 TEST(RunReporter, ReportHeader)
 {
     CStringPair pair;

@@ -325,7 +325,7 @@ TEST_F(SearchRunTest, UnreadableFileIsReportedAndTheRunGoesOn)
     RecordingGui gui;
     NoQuestions prompts;
     RunSearchDirect(files, {pair.get()}, options, gui, &prompts);
-    EXPECT_EQ(gui.RowsUnder("a.txt"), std::vector<wxString>({"Error opening \r\n" + dir.File("a.txt")}));
+    EXPECT_EQ(gui.RowsUnder("a.txt"), std::vector<wxString>({"Error opening " + dir.File("a.txt")}));
     EXPECT_EQ(gui.HitRows().size(), 1u);
     EXPECT_EQ(gui.Level0Rows().back(), "Searched 2 file(s), found 1 occurrences in 1 file(s)");
     // On the GUI thread the error also comes as a box, unless quiet mode is on.
@@ -643,7 +643,8 @@ TEST_F(SearchRunTest, ErrorsShowABoxOnTheGuiThreadUnlessQuiet)
         run.Run(false);
         reporter.End();
         EXPECT_EQ(prompts.errorBoxes.size(), quiet ? 0u : 1u);
-        EXPECT_EQ(gui.RowsUnder("missing.txt"), std::vector<wxString>({"Error opening \r\n" + dir.File("missing.txt")}));
+        EXPECT_EQ(gui.RowsUnder("missing.txt"),
+                  std::vector<wxString>({"Error opening " + dir.File("missing.txt")}));
         EXPECT_EQ(gui.HitRows().size(), 1u);
     }
 }

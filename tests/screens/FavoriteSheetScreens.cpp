@@ -4,8 +4,8 @@
 #include <wx/bookctrl.h>
 #include <wx/uiaction.h>
 
-#include "app/FavoriteEdit.h"
 #include "dialogs/FavoriteSheet.h"
+#include "run/FavoriteEdit.h"
 
 namespace {
 

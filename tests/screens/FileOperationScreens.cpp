@@ -1,8 +1,8 @@
 // The file operations dialog as F2 opens it over a search's results, and the progress of a copy.
 #include "Screens.h"
 
-#include "app/ProgressDialogEx.h"
 #include "dialogs/FileOperations.h"
+#include "widgets/ProgressDialogEx.h"
 
 #include <wx/evtloop.h>
 #include <wx/textctrl.h>

@@ -3,8 +3,8 @@
 #include "Screens.h"
 
 #include "app/JxFrame.h"
-#include "app/SearchList.h"
-#include "app/VmComboBox.h"
+#include "widgets/SearchList.h"
+#include "widgets/VmComboBox.h"
 
 #include <wx/filename.h>
 

@@ -2,9 +2,9 @@
 // checked rows and a selection, and a text view with a found text and a hit marker.
 #include "Screens.h"
 
-#include "app/VmCheckList.h"
-#include "app/VmComboBox.h"
-#include "app/VmStc.h"
+#include "widgets/VmCheckList.h"
+#include "widgets/VmComboBox.h"
+#include "widgets/VmStc.h"
 
 #include <wx/frame.h>
 #include <wx/panel.h>
@@ -16,7 +16,8 @@ namespace {
 
 wxWindow* MakeGallery()
 {
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Own controls", wxDefaultPosition, wxSize(640, 560));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Own controls", wxDefaultPosition,
+                              qmscreens::ScreenSized(wxSize(640, 560)));
     auto* panel = new wxPanel(frame);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
 

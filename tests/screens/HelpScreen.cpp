@@ -7,6 +7,7 @@
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpfrm.h>
 
+#include "app/HelpController.h"
 #include "platform/ProgramDir.h"
 
 namespace {
@@ -14,18 +15,15 @@ namespace {
 wxWindow* MakeHelp()
 {
     // Lives as long as the screens program: the frame it shows belongs to it.
-    static wxHtmlHelpController* controller = nullptr;
+    static HelpController* controller = nullptr;
     if (!controller) {
         // The book is a zip, read as the program reads it.
         wxFileSystem::AddHandler(new wxArchiveFSHandler);
-        controller = new wxHtmlHelpController(wxHF_DEFAULT_STYLE, nullptr);
+        controller = new HelpController(wxHF_DEFAULT_STYLE, nullptr);
         controller->AddBook(wxFileName(GetProgramDir() + "/qm.htb"));
     }
     controller->DisplaySection(131174);
-    wxWindow* frame = controller->GetFrame();
-    if (frame)
-        frame->SetSize(1000, 700);
-    return frame;
+    return controller->GetFrame();
 }
 
 QM_SCREEN("help-book", MakeHelp, nullptr);

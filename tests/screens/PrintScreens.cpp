@@ -2,8 +2,8 @@
 // operation dialogs show it.
 #include "Screens.h"
 
-#include "app/TreeList.h"
-#include "app/VmListView.h"
+#include "widgets/TreeList.h"
+#include "widgets/VmListView.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>

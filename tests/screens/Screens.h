@@ -27,6 +27,9 @@ std::vector<Screen>& Screens();
 // Lets the toolkit run (draw, deliver events) for about ms milliseconds.
 void PumpFor(int ms);
 
+// The size, no larger than the screen's work area: a frame made for a picture fits every pass.
+wxSize ScreenSized(const wxSize& size);
+
 struct Registrar {
     explicit Registrar(Screen screen) { Screens().push_back(std::move(screen)); }
 };

@@ -2,16 +2,19 @@
 // shows of it and writes OUTDIR/<name>.png. Needs a display; scripts/screens starts one.
 #include "Screens.h"
 
+#include "widgets/FirstShow.h"
+
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/display.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
-#include <wx/uiaction.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/toplevel.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -36,6 +39,13 @@ void PumpFor(int ms)
         wxTheApp->Yield(true);
         wxMilliSleep(5);
     }
+}
+
+wxSize ScreenSized(const wxSize& size)
+{
+    wxSize sized = size;
+    sized.DecTo(wxDisplay(0u).GetClientArea().GetSize());
+    return sized;
 }
 
 } // namespace qmscreens
@@ -95,6 +105,9 @@ int Run(int argc, char** argv)
             continue;
         }
         window->Move(0, 0);
+        // As the program prepares each of its windows (the frames made only for pictures included).
+        if (auto* topLevel = wxDynamicCast(window, wxTopLevelWindow))
+            PrepareFirstShow(topLevel);
         window->Show();
         window->Raise();
         PumpFor(400);
@@ -104,6 +117,14 @@ int Run(int argc, char** argv)
         }
         window->Update();
         PumpFor(100);
+        // A window the screen cannot hold is a fault of the window, whatever its picture shows.
+        const wxSize room = wxDisplay(0u).GetClientArea().GetSize();
+        const wxSize size = window->GetSize();
+        if (size.x > room.x || size.y > room.y) {
+            std::fprintf(stderr, "qm_screens: %s is %dx%d, larger than the screen's %dx%d\n", screen.name,
+                         size.x, size.y, room.x, room.y);
+            ++failed;
+        }
         const wxString path = wxFileName(outDir, wxString::FromUTF8(screen.name), "png").GetFullPath();
         if (Photograph(window).SaveFile(path, wxBITMAP_TYPE_PNG)) {
             std::printf("%s\n", static_cast<const char*>(path.utf8_str()));

@@ -2,8 +2,8 @@
 // collapsed, two hits on one row, a selected hit), and a message row of the run.
 #include "Screens.h"
 
-#include "app/SearchList.h"
 #include "run/HitLocation.h"
+#include "widgets/SearchList.h"
 
 #include <wx/frame.h>
 #include <wx/sizer.h>
@@ -33,7 +33,8 @@ void AddFile(SearchList* list, const wxString& path, const std::vector<wxString>
 
 wxWindow* MakeResults()
 {
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Results list", wxDefaultPosition, wxSize(720, 420));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Results list", wxDefaultPosition,
+                              qmscreens::ScreenSized(wxSize(720, 420)));
     auto* list = new SearchList(frame, 10010);
     list->AddColumn("Search Results");
     list->InsertItem(TreeListItem("Search String: colour", 0));

@@ -61,7 +61,6 @@ wxWindow* MakeViewContext()
     auto* dlg = new ViewContextDlg(nullptr);
     dlg->m_hits = &hits;
     dlg->m_currentRow = 2;
-    dlg->SetSize(wxSize(900, 560));
     return dlg;
 }
 

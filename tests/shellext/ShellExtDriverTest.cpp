@@ -10,6 +10,7 @@
 
 #include "shellext/DropNames.h"
 #include "shellext/ShellExtTestSupport.h"
+#include "shellext/ShellSelection.h"
 
 using namespace shellext_test;
 using ::testing::ElementsAre;
@@ -327,18 +328,18 @@ TEST_F(ShellExtDriver, ArgumentsForEachKindOfSelection)
         std::vector<std::string> arguments;
     };
     const Case cases[] = {
-        {"one file", {d + "/a.txt"}, {"-bb", "-p", d + "/a.txt"}},
-        {"one folder", {d}, {"-d", "-bb", "-p", d + "/;*.*"}},
-        {"one folder ending in /", {d + "/"}, {"-d", "-bb", "-p", d + "/;*.*"}},
-        {"the root", {"/"}, {"-d", "-bb", "-p", "/;*.*"}},
-        {"two files", {d + "/a.txt", d + "/b.txt"}, {"-bb", "-p", d + ";a.txt;b.txt"}},
-        {"a file, then a folder", {d + "/a.txt", d + "/sub"}, {"-d", "-bb", "-p", d + ";*.*"}},
-        {"a folder first", {d + "/sub", d + "/a.txt"}, {"-d", "-bb", "-p", d + "/sub/;*.*"}},
+        {"one file", {d + "/a.txt"}, {"-bb", "-p", "\"" + d + "/a.txt\""}},
+        {"one folder", {d}, {"-d", "-bb", "-p", "\"" + d + "/\";*.*"}},
+        {"one folder ending in /", {d + "/"}, {"-d", "-bb", "-p", "\"" + d + "/\";*.*"}},
+        {"the root", {"/"}, {"-d", "-bb", "-p", "\"/\";*.*"}},
+        {"two files", {d + "/a.txt", d + "/b.txt"}, {"-bb", "-p", "\"" + d + "\";\"a.txt\";\"b.txt\""}},
+        {"a file, then a folder", {d + "/a.txt", d + "/sub"}, {"-d", "-bb", "-p", "\"" + d + "\";*.*"}},
+        {"a folder first", {d + "/sub", d + "/a.txt"}, {"-d", "-bb", "-p", "\"" + d + "/sub/\";*.*"}},
         {"an unreadable item skipped",
          {missing, d + "/a.txt", d + "/b.txt"},
-         {"-bb", "-p", d + ";a.txt;b.txt"}},
+         {"-bb", "-p", "\"" + d + "\";\"a.txt\";\"b.txt\""}},
         {"every item unreadable", {missing, missing + "2"}, {}},
-        {"one unreadable item, passed whole", {missing}, {"-bb", "-p", missing}},
+        {"one unreadable item, passed whole", {missing}, {"-bb", "-p", "\"" + missing + "\""}},
         {"no items", {}, {}},
     };
     for (const Case& c : cases) {
@@ -347,31 +348,34 @@ TEST_F(ShellExtDriver, ArgumentsForEachKindOfSelection)
     }
     // UTF-16 names arrive as the same UTF-8 paths.
     EXPECT_THAT(ArgumentsFor({d + "/a.txt", d + "/b.txt"}, true),
-                ElementsAre("-bb", "-p", d + ";a.txt;b.txt"));
+                ElementsAre("-bb", "-p", "\"" + d + "\";\"a.txt\";\"b.txt\""));
 }
 
 TEST_F(ShellExtDriver, ALongListGivesWayToAStar)
 {
-    // "-bb -p\"" and the folder with ";" make up the length the list is added to; 2030 is the limit.
+    // "-bb -p\"" and the quoted folder with ";" make up the length the quoted names are added to;
+    // 2030 is the limit.
     const std::string dir = MakeFolder("long");
-    const size_t before = 4 + 4 + dir.size() + 1;
+    const std::string quotedDir = "\"" + dir + "\"";
+    const size_t before = 4 + 4 + quotedDir.size() + 1;
     std::vector<std::string> names;
     std::string list;
     for (int i = 0; list.size() + before <= 2030 - 40; ++i) {
         const std::string name = "file" + std::to_string(1000 + i) + ".txt";
         WriteFile(dir + "/" + name, "");
         names.push_back(dir + "/" + name);
-        list += (list.empty() ? "" : ";") + name;
+        list += (list.empty() ? "\"" : ";\"") + name + "\"";
     }
     // A last name that makes the total exactly 2030 keeps the list; one more character replaces it.
-    const size_t room = 2030 - before - list.size() - 1;
+    const size_t room = 2030 - before - list.size() - 3;
     std::string fitting = std::string(room - 4, 'n') + ".txt";
     WriteFile(dir + "/" + fitting, "");
     names.push_back(dir + "/" + fitting);
-    EXPECT_THAT(ArgumentsFor(names), ElementsAre("-bb", "-p", dir + ";" + list + ";" + fitting));
+    EXPECT_THAT(ArgumentsFor(names),
+                ElementsAre("-bb", "-p", quotedDir + ";" + list + ";\"" + fitting + "\""));
     names.back() = dir + "/" + fitting + "x";
     WriteFile(names.back(), "");
-    EXPECT_THAT(ArgumentsFor(names), ElementsAre("-bb", "-p", dir + ";*"));
+    EXPECT_THAT(ArgumentsFor(names), ElementsAre("-bb", "-p", quotedDir + ";*"));
 }
 
 TEST_F(ShellExtDriver, NamesArriveIntactWithoutAShell)
@@ -382,10 +386,10 @@ TEST_F(ShellExtDriver, NamesArriveIntactWithoutAShell)
     for (const std::string& name : odd) {
         SCOPED_TRACE(name);
         WriteFile(dir + "/" + name, "");
-        EXPECT_THAT(ArgumentsFor({dir + "/" + name}), ElementsAre("-bb", "-p", dir + "/" + name));
+        EXPECT_THAT(ArgumentsFor({dir + "/" + name}), ElementsAre("-bb", "-p", QuoteName(dir + "/" + name)));
     }
     EXPECT_THAT(ArgumentsFor({dir + "/" + odd[0], dir + "/" + odd[1]}),
-                ElementsAre("-bb", "-p", dir + ";" + odd[0] + ";" + odd[1]));
+                ElementsAre("-bb", "-p", "\"" + dir + "\";\"-o evil.txt\";\"quote\"\"d.txt\""));
     struct stat info;
     EXPECT_NE(stat((dir + "/pwned").c_str(), &info), 0);
     EXPECT_NE(stat("pwned", &info), 0);
@@ -396,7 +400,7 @@ TEST_F(ShellExtDriver, InstallPathComesFromTheUserRegistry)
     // An install path written with its trailing "/" names the same program.
     WriteUserRegistry("[Software\\Velmor Software Inc.\\QmPro\\Flags]\nInstall Path=" + RecorderFolder() +
                       "/\n");
-    EXPECT_THAT(ArgumentsFor({Folder() + "/a.txt"}), ElementsAre("-bb", "-p", Folder() + "/a.txt"));
+    EXPECT_THAT(ArgumentsFor({Folder() + "/a.txt"}), ElementsAre("-bb", "-p", "\"" + Folder() + "/a.txt\""));
 }
 
 TEST_F(ShellExtDriver, InvokeRefusesVerbsAndStartsBareForOtherOffsets)
@@ -478,13 +482,13 @@ TEST_F(ShellExtDriver, SelectionsBelongToTheirObjectAndSurviveRefusedData)
     EXPECT_EQ(Invoke(menu, 0), S_OK);
     std::vector<std::string> arguments;
     ASSERT_TRUE(WaitForRecording(arguments));
-    EXPECT_THAT(arguments, ElementsAre("-bb", "-p", d + "/a.txt"));
+    EXPECT_THAT(arguments, ElementsAre("-bb", "-p", "\"" + d + "/a.txt\""));
     menu->Release();
 
     menu = MenuOf(second);
     EXPECT_EQ(Invoke(menu, 0), S_OK);
     ASSERT_TRUE(WaitForRecording(arguments));
-    EXPECT_THAT(arguments, ElementsAre("-d", "-bb", "-p", d + "/;*.*"));
+    EXPECT_THAT(arguments, ElementsAre("-d", "-bb", "-p", "\"" + d + "/\";*.*"));
     menu->Release();
     first->Release();
     second->Release();

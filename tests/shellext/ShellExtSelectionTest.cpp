@@ -13,9 +13,10 @@ using ::testing::ElementsAreArray;
 TEST(ShellExtSelection, RulesForEachKindOfSelection)
 {
     const std::map<std::string, ItemKind> kinds = {
-        {"/a.txt", ItemKind::File},   {"/b.txt", ItemKind::File},   {"/", ItemKind::Folder},
-        {"/d", ItemKind::Folder},     {"/d/x", ItemKind::File},     {"/d/y", ItemKind::File},
-        {"relative", ItemKind::File}, {"/d/sub", ItemKind::Folder},
+        {"/a.txt", ItemKind::File},        {"/b.txt", ItemKind::File},     {"/", ItemKind::Folder},
+        {"/d", ItemKind::Folder},          {"/d/x", ItemKind::File},       {"/d/y", ItemKind::File},
+        {"relative", ItemKind::File},      {"/d/sub", ItemKind::Folder},   {"/d/-rf", ItemKind::File},
+        {"/d/semi;*.txt", ItemKind::File}, {"/q\"d/a\"b", ItemKind::File}, {"/q\"d/-", ItemKind::File},
     };
     const auto kindOf = [&](const std::string& path) {
         const auto found = kinds.find(path);
@@ -26,15 +27,19 @@ TEST(ShellExtSelection, RulesForEachKindOfSelection)
         std::vector<std::string> arguments;
     };
     const Case cases[] = {
-        {{"/a.txt", "/b.txt"}, {"-bb", "-p", "/;a.txt;b.txt"}},
-        {{"/"}, {"-d", "-bb", "-p", "/;*.*"}},
-        {{"/d"}, {"-d", "-bb", "-p", "/d/;*.*"}},
-        {{"/d/x", "relative", "/d/y"}, {"-bb", "-p", "/d;x;y"}},
-        {{"relative", "/d/x"}, {"-bb", "-p", "/d;x"}},
+        {{"/a.txt", "/b.txt"}, {"-bb", "-p", "\"/\";\"a.txt\";\"b.txt\""}},
+        {{"/"}, {"-d", "-bb", "-p", "\"/\";*.*"}},
+        {{"/d"}, {"-d", "-bb", "-p", "\"/d/\";*.*"}},
+        {{"/d/x", "relative", "/d/y"}, {"-bb", "-p", "\"/d\";\"x\";\"y\""}},
+        {{"relative", "/d/x"}, {"-bb", "-p", "\"/d\";\"x\""}},
         {{"relative", "other"}, {}},
-        {{"/d/x", "/d/sub", "/d/y"}, {"-d", "-bb", "-p", "/d;*.*"}},
-        {{"/d/sub", "/d/x"}, {"-d", "-bb", "-p", "/d/sub/;*.*"}},
-        {{"relative"}, {"-bb", "-p", "relative"}},
+        {{"/d/x", "/d/sub", "/d/y"}, {"-d", "-bb", "-p", "\"/d\";*.*"}},
+        {{"/d/sub", "/d/x"}, {"-d", "-bb", "-p", "\"/d/sub/\";*.*"}},
+        {{"relative"}, {"-bb", "-p", "\"relative\""}},
+        // Names that read as masks or switches, and quotes, in the folder's name too.
+        {{"/d/-rf", "/d/semi;*.txt"}, {"-bb", "-p", "\"/d\";\"-rf\";\"semi;*.txt\""}},
+        {{"/d/-rf"}, {"-bb", "-p", "\"/d/-rf\""}},
+        {{"/q\"d/a\"b", "/q\"d/-"}, {"-bb", "-p", "\"/q\"\"d\";\"a\"\"b\";\"-\""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.items.empty() ? std::string() : c.items.front());

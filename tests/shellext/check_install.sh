@@ -2,23 +2,14 @@
 # check_install.sh BUILD_DIR [MODULE_DIR]: installs BUILD_DIR into a fresh prefix and checks that the
 # extension library lies beside the program with only its two entry points, and that the file
 # manager's module (when this build has one) lies in MODULE_DIR under the prefix and finds the library.
-set -uo pipefail
 build=$(cd "$1" && pwd)
 module_dir=${2:-}
-work=$(mktemp -d "${TMPDIR:-/tmp}/qmext-install.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+# shellcheck source=../e2e/session.sh source-path=SCRIPTDIR
+source "$(dirname "$0")/../e2e/session.sh"
+e2e_work
 
 prefix="$work/pre fix"
-if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
-    cat "$work/install.log" >&2
-    echo "FAIL: cmake --install" >&2
-    exit 1
-fi
+install_build "$build" "$prefix"
 
 library="$prefix/bin/libqmext64.so"
 [ -f "$library" ] || fail "bin/libqmext64.so is not installed"
@@ -44,5 +35,4 @@ if [ -n "$module_dir" ]; then
             fail "the module's path $relative does not reach bin/libqmext64.so"
     fi
 fi
-[ "$failures" -eq 0 ] || exit 1
-echo "shell extension install: OK"
+e2e_end

@@ -47,11 +47,20 @@ bool WantsListOnly(int argc, char** argv)
 }
 
 // CTest runs many GUI test programs at once. On one shared display they would take the keyboard
-// focus from each other, so each program gets an X server of its own when Xvfb is at hand.
+// focus from each other, so each program gets an X server of its own when Xvfb is at hand. Its screen
+// is 1280x1024 (a laptop's 1280x800 under a window manager) unless QM_TEST_SCREEN names another
+// ("1024x600x24").
 class PrivateDisplay {
 public:
     bool Start()
     {
+        const char* screenVariable = std::getenv("QM_TEST_SCREEN");
+#ifdef QM_TEST_WINDOW_MANAGER
+        const char* fallback = "1280x800x24";
+#else
+        const char* fallback = "1280x1024x24";
+#endif
+        const std::string screen = screenVariable && *screenVariable ? screenVariable : fallback;
         int fds[2];
         if (pipe(fds) != 0)
             return false;
@@ -70,7 +79,7 @@ public:
                 dup2(null, 1);
                 dup2(null, 2);
             }
-            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -102,11 +111,66 @@ public:
         }
     }
 
+    // The server then ends with this process (its parent-death signal), not before it.
+    void Leave() { m_pid = -1; }
+
     ~PrivateDisplay() { Stop(); }
 
 private:
     pid_t m_pid = -1;
 };
+
+#ifdef QM_TEST_WINDOW_MANAGER
+// The tests of a program built with a window manager's name run under that window manager, started on
+// the program's display once its X server runs; what only a window manager does (placing, maximising,
+// frames) is then tested for real.
+class WindowManager {
+public:
+    bool Start()
+    {
+        m_pid = fork();
+        if (m_pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                dup2(null, 1);
+                dup2(null, 2);
+            }
+            execlp(QM_TEST_WINDOW_MANAGER, QM_TEST_WINDOW_MANAGER, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (m_pid < 0)
+            return false;
+        // It runs once it has announced itself on the root window.
+        // A machine busy with other tests may take a while to start it.
+        for (int i = 0; i < 600; ++i) {
+            if (std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0)
+                return true;
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return false;
+            }
+            usleep(50000);
+        }
+        return false;
+    }
+
+    void Stop()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+    }
+
+    ~WindowManager() { Stop(); }
+
+private:
+    pid_t m_pid = -1;
+};
+#endif
 
 bool HaveXvfb()
 {
@@ -142,6 +206,14 @@ int main(int argc, char** argv)
     setenv("GDK_BACKEND", "x11", 1);
     setenv("NO_AT_BRIDGE", "1", 1);
     unsetenv("WAYLAND_DISPLAY");
+#ifdef QM_TEST_WINDOW_MANAGER
+    WindowManager windowManager;
+    if (!windowManager.Start()) {
+        std::fprintf(stderr, "GUI tests: the window manager %s did not start on display %s.\n",
+                     QM_TEST_WINDOW_MANAGER, display);
+        return 1;
+    }
+#endif
 
     // The same character locale as the program: the toolkit converts non-ASCII text only under UTF-8.
     const char* ctype = std::setlocale(LC_CTYPE, "");
@@ -171,6 +243,9 @@ int main(int argc, char** argv)
     delete wxConfigBase::Set(nullptr);
     wxTheApp->OnExit();
     wxEntryCleanup();
+#ifdef QM_TEST_WINDOW_MANAGER
+    windowManager.Stop();
+#endif
     privateDisplay.Stop();
     desktop.Stop();
     return result;

@@ -1,5 +1,6 @@
 // The real libNovaprobe64.so, loaded by absolute path as the program loads it, against a server of
 // the test's own on 127.0.0.1.
+#include "support/SilentServer.h"
 #include "updater/TestHttpServer.h"
 #include "updater/UpdateCheck.h"
 #include "updater/UpdaterTestSupport.h"
@@ -9,7 +10,9 @@
 #include <dlfcn.h>
 
 #include <array>
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -198,6 +201,49 @@ TEST_F(UpdateCheckExport, LoadCallAndUnloadAgain)
               nullptr);
     Parts installed = kUntouched, available = kUntouched;
     EXPECT_EQ(m_library.Check("", &m_exe, installed, available), kUpdateUrlNotOpened);
+}
+
+// The second export: the same check, given up when the caller's flag turns true.
+TEST_F(UpdateCheckExport, TheCancellableCheckEndsWhenTheCallerCancels)
+{
+    const auto cancellable = reinterpret_cast<CheckForUpdateCancellableFunction>(
+        dlsym(m_library.Handle(), kCheckForUpdateCancellableExport));
+    ASSERT_NE(cancellable, nullptr);
+    const std::wstring exe(m_exe.begin(), m_exe.end());
+    const auto check = [&](const std::string& prefix, Parts& installed, Parts& available,
+                           const std::atomic<bool>* cancel) {
+        const std::wstring widePrefix(prefix.begin(), prefix.end());
+        return cancellable(widePrefix.c_str(), exe.c_str(), installed.data(), available.data(), false,
+                           cancel);
+    };
+
+    // Without a flag, or with one never set, it answers as CheckForUpdate does.
+    m_server.SetRoute("/v/Quillmark64.ver", HttpRoute{200, "2.5"});
+    std::atomic<bool> never{false};
+    for (const std::atomic<bool>* flag :
+         {static_cast<const std::atomic<bool>*>(nullptr), static_cast<const std::atomic<bool>*>(&never)}) {
+        Parts installed = kUntouched, available = kUntouched;
+        EXPECT_EQ(check(m_server.Url("/v/"), installed, available, flag), kUpdateAvailable);
+        EXPECT_EQ(available, (Parts{0, 0, 5, 2}));
+    }
+
+    // A server that never answers: the flag set while the library waits ends the check at once.
+    qmtest::CSilentServer silent;
+    std::atomic<bool> cancel{false};
+    std::thread canceller([&] {
+        qmtest::CSilentServer::WaitUntil([&] { return silent.Accepted() == 1; }, 10000);
+        cancel = true;
+    });
+    Parts installed = kUntouched, available = kUntouched;
+    EXPECT_EQ(check(silent.Url("/v/"), installed, available, &cancel), kUpdateCancelled);
+    canceller.join();
+    EXPECT_EQ(installed, kUntouched);
+    EXPECT_EQ(available, kUntouched);
+    EXPECT_TRUE(qmtest::CSilentServer::WaitUntil([&] { return silent.ClosedByClient() == 1; }, 5000));
+
+    // A flag already set asks nobody.
+    EXPECT_EQ(check(silent.Url("/v/"), installed, available, &cancel), kUpdateCancelled);
+    EXPECT_EQ(silent.Accepted(), 1);
 }
 
 // The download branch of the export itself. It reads the key from the program's configuration,

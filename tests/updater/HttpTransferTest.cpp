@@ -1,10 +1,14 @@
 // The update check's HTTP: addresses it accepts, answers it refuses, and limits that keep a slow
 // or silent server from holding the caller forever.
 #include "updater/HttpTransfer.h"
+#include "support/SilentServer.h"
 #include "updater/TestHttpServer.h"
 #include "updater/UpdaterTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -138,4 +142,28 @@ TEST(UpdateHttp, SilentAndStalledServersAreGivenUp)
     // What arrived before the stall is kept: it is the first read.
     EXPECT_EQ(session.FetchStart(server.Url("/stalled"), 4096, body), FetchStatus::ReadFailed);
     EXPECT_EQ(body, "2.");
+}
+
+// A server that accepts and never answers keeps a transfer waiting for the limits' 30 s; the cancel
+// flag, set from another thread, ends the wait and closes the connection long before.
+TEST(UpdateHttp, TheCancelFlagEndsTheWaitForASilentServer)
+{
+    qmtest::CSilentServer server;
+    std::atomic<bool> cancel{false};
+    CHttpSession session{HttpLimits(), &cancel};
+    std::thread canceller([&] {
+        qmtest::CSilentServer::WaitUntil([&] { return server.Accepted() == 1; }, 10000);
+        cancel = true;
+    });
+    std::string body = "old";
+    EXPECT_EQ(session.FetchStart(server.Url("/v/Quillmark64.ver"), 4096, body), FetchStatus::Cancelled);
+    canceller.join();
+    EXPECT_EQ(body, "");
+    EXPECT_EQ(server.Accepted(), 1);
+    EXPECT_TRUE(qmtest::CSilentServer::WaitUntil([&] { return server.ClosedByClient() == 1; }, 5000))
+        << "the connection was left open";
+
+    // Once set, nothing more is asked.
+    EXPECT_EQ(session.FetchStart(server.Url("/v/Quillmark64.ver"), 4096, body), FetchStatus::Cancelled);
+    EXPECT_EQ(server.Accepted(), 1);
 }

@@ -1,12 +1,16 @@
 // The process the kill loop kills: one replace run over a folder the way the program runs it (the
 // real walk, the real run, every question answered Yes), or only the recovery a later process
 // starts with. It prints the run's own rows, one a line, so the loop can see what was reported.
+// A recovery with --die-before-report kills itself once it has finished the files, before it
+// prints anything: the next recovery must report them all the same.
 //
 //   qm_kill_loop_driver replace [--named-temps] FOLDER SEARCH REPLACE
-//   qm_kill_loop_driver recover
+//   qm_kill_loop_driver recover [--die-before-report]
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <wx/defs.h>
 #include <wx/init.h>
@@ -44,7 +48,7 @@ public:
     void EndRun(bool) override {}
     void AddLine(const wxString& text, int level) override
     {
-        if (level == 0 || text.StartsWith("Error") || text.Contains("kept in")) PrintRow(text);
+        if (level == 0 || text.StartsWith("Error")) PrintRow(text);
     }
     void AddHitLine(const wxString&, CContextHitInfo* record, int) override { delete record; }
     void SetStatus(const wxString&, int) override {}
@@ -62,9 +66,8 @@ public:
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: qm_kill_loop_driver replace [--named-temps] FOLDER SEARCH REPLACE\n"
-                 "       qm_kill_loop_driver recover\n");
+    std::fprintf(stderr, "usage: qm_kill_loop_driver replace [--named-temps] FOLDER SEARCH REPLACE\n"
+                         "       qm_kill_loop_driver recover [--die-before-report]\n");
     return 2;
 }
 
@@ -124,8 +127,16 @@ int main(int argc, char** argv)
     }
     wxLog::EnableLogging(false);
     if (argc >= 2 && std::strcmp(argv[1], "replace") == 0) return Replace(argc, argv);
-    if (argc == 2 && std::strcmp(argv[1], "recover") == 0) {
-        for (const RecoveredRewrite& item : RecoverUnfinishedRewrites()) PrintRow(DescribeRecoveredRewrite(item));
+    if (argc >= 2 && argc <= 3 && std::strcmp(argv[1], "recover") == 0) {
+        const bool die = argc == 3 && std::strcmp(argv[2], "--die-before-report") == 0;
+        if (argc == 3 && !die)
+            return Usage();
+        const std::vector<RecoveredRewrite> items = RecoverUnfinishedRewrites();
+        if (die)
+            raise(SIGKILL);
+        for (const RecoveredRewrite& item : items)
+            PrintRow(DescribeRecoveredRewrite(item));
+        ForgetReportedRecoveries();
         return 0;
     }
     return Usage();

@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include "shellext/ShellExtTestSupport.h"
+#include "support/MaskNameFixture.h"
 
 using namespace shellext_test;
 using ::testing::ElementsAre;
@@ -174,15 +175,49 @@ TEST_F(ShellExtNautilus, ItemsMatchTheExtensionsMenuAndStartTheProgram)
     nautilus_menu_item_activate(NAUTILUS_MENU_ITEM(items->data));
     std::vector<std::string> arguments;
     ASSERT_TRUE(WaitForRecording(arguments));
-    EXPECT_THAT(arguments, ElementsAre("-bb", "-p", dir + ";a.txt;-b \"c\".txt"));
+    EXPECT_THAT(arguments, ElementsAre("-bb", "-p", "\"" + dir + "\";\"a.txt\";\"-b \"\"c\"\".txt\""));
     g_list_free_full(items, g_object_unref);
 
     items = ItemsFor({dir});
     ASSERT_EQ(g_list_length(items), 1u);
     nautilus_menu_item_activate(NAUTILUS_MENU_ITEM(items->data));
     ASSERT_TRUE(WaitForRecording(arguments));
-    EXPECT_THAT(arguments, ElementsAre("-d", "-bb", "-p", dir + "/;*.*"));
+    EXPECT_THAT(arguments, ElementsAre("-d", "-bb", "-p", "\"" + dir + "/\";*.*"));
     g_list_free_full(items, g_object_unref);
+}
+
+// Names that read as masks or switches reach the program as names: the folder and each name in
+// double quotes (a quote inside doubled), in one value after "-p" that starts with a quote.
+TEST_F(ShellExtNautilus, SelectedNamesReachTheProgramAsNames)
+{
+    const std::string dir = MakeFolder("mask-like names");
+    qmtest::MakeMaskLikeNamesFolder(dir);
+    const std::string q = "\"" + dir;
+    struct Case {
+        std::vector<std::string> names;
+        std::string value;
+    };
+    const Case cases[] = {
+        {{"-rf", "semi;*.txt"}, q + "\";\"-rf\";\"semi;*.txt\""},
+        {{"a;b.txt"}, q + "/a;b.txt\""},
+        {{"*.txt"}, q + "/*.txt\""},
+        {{"-rf"}, q + "/-rf\""},
+        {{"*.txt", "a;b.txt", "\"quoted\".txt", "~tilde.txt"},
+         q + "\";\"*.txt\";\"a;b.txt\";\"\"\"quoted\"\".txt\";\"~tilde.txt\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::vector<std::string> paths;
+        for (const std::string& name : c.names)
+            paths.push_back(dir + "/" + name);
+        GList* items = ItemsFor(paths);
+        ASSERT_EQ(g_list_length(items), 1u);
+        nautilus_menu_item_activate(NAUTILUS_MENU_ITEM(items->data));
+        std::vector<std::string> arguments;
+        ASSERT_TRUE(WaitForRecording(arguments));
+        EXPECT_THAT(arguments, ElementsAre("-bb", "-p", c.value));
+        g_list_free_full(items, g_object_unref);
+    }
 }
 
 TEST_F(ShellExtNautilus, ConfiguredMenuTextIsShownWithoutItsAccessKey)

@@ -1,0 +1,175 @@
+#include "widgets/SearchList.h"
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/dc.h>
+#include <wx/dnd.h>
+#include <wx/intl.h>
+#include <wx/listctrl.h>
+
+#include "widgets/ColorScheme.h"
+#include "widgets/SearchListText.h"
+
+SearchList::SearchList(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
+    : TreeList(parent, id, pos, size, style)
+{
+}
+
+SearchList::~SearchList() = default;
+
+int64_t SearchList::InsertItem(const TreeListItem& item, bool show)
+{
+    m_hitInfos.emplace_back();
+    return TreeList::InsertItem(item, show || item.level <= 0);
+}
+
+void SearchList::DeleteAllItems()
+{
+    TreeList::DeleteAllItems();
+    DeleteHitInfos();
+}
+
+void SearchList::DeleteHitInfos()
+{
+    std::vector<std::unique_ptr<CContextHitInfo>>().swap(m_hitInfos);
+}
+
+wxString SearchList::GetItemText(int64_t row, int) const
+{
+    if (!GetModel().IsRow(row))
+        return wxString();
+    uint32_t length = 0;
+    const char* bytes = GetModel().GetTextBytes(row, &length);
+    return SearchListText::ReplaceMarkers(bytes, length, m_beforeHit, m_afterHit);
+}
+
+void SearchList::DrawItem(wxDC& dc, int64_t row, int, int x, int y, bool selected)
+{
+    // System colours are cached by the toolkit, so asking the scheme for each row costs little.
+    const CColorScheme& scheme = ColorScheme();
+    const wxColour text = scheme.GetTextColour(selected);
+    const wxColour hit = scheme.GetRowFoundColour(selected);
+    const wxColour file = scheme.GetRowFileColour(selected);
+    int x0 = x + 1;
+    for (const SearchListText::DrawSegment& segment : SearchListText::SplitForDrawing(GetRowText(row))) {
+        x0 += segment.gap;
+        switch (segment.kind) {
+        case SearchListText::SegmentKind::Text:
+            dc.SetTextForeground(text);
+            break;
+        case SearchListText::SegmentKind::File:
+            dc.SetTextForeground(file);
+            break;
+        case SearchListText::SegmentKind::Hit:
+            dc.SetTextForeground(hit);
+            break;
+        }
+        dc.DrawText(segment.text, x0, y + 1);
+        x0 += dc.GetTextExtent(segment.text).x;
+    }
+}
+
+void SearchList::SetHitMarkers(const wxString& before, const wxString& after)
+{
+    m_beforeHit = before;
+    m_afterHit = after;
+    Refresh(false);
+}
+
+bool SearchList::SetRowHitInfo(int64_t row, CContextHitInfo* record)
+{
+    if (row < 0 || row >= int64_t(m_hitInfos.size()))
+        return false;
+    std::unique_ptr<CContextHitInfo>& slot = m_hitInfos[size_t(row)];
+    if (slot.get() != record)
+        slot.reset(record);
+    return true;
+}
+
+CContextHitInfo* SearchList::GetRowHitInfo(int64_t row) const
+{
+    if (row < 0 || row >= int64_t(m_hitInfos.size()))
+        return nullptr;
+    return m_hitInfos[size_t(row)].get();
+}
+
+wxString SearchList::GetFilePathOfRow(int64_t row) const
+{
+    return SearchListText::FilePathOfRow(GetModel(), row);
+}
+
+int64_t SearchList::FindFileRow(int64_t row) const
+{
+    return SearchListText::FindFileRow(GetModel(), row);
+}
+
+wxString SearchList::GetRowFilePath() const
+{
+    const int64_t current = GetCurrentRow();
+    return current < 0 ? wxString() : GetFilePathOfRow(current);
+}
+
+wxArrayString SearchList::GetSelectedFiles() const
+{
+    return SearchListText::SelectedFiles(GetModel());
+}
+
+wxArrayString SearchList::GetListedFiles() const
+{
+    return SearchListText::ListedFiles(GetModel());
+}
+
+void SearchList::CopyFileNames(int mode)
+{
+    const wxString text = SearchListText::FileNamesText(GetSelectedFiles(), mode);
+    wxClipboardLocker clipboard;
+    if (!clipboard)
+        return;
+    wxTheClipboard->SetData(new wxTextDataObject(text));
+}
+
+wxString SearchList::ToHtml(bool html) const
+{
+    return SearchListText::ResultsText(GetModel(), m_headerText, html, _("Search Results"), m_beforeHit,
+                                       m_afterHit);
+}
+
+wxString SearchList::RowToHtml(const wxString& text)
+{
+    return SearchListText::RowToHtml(text);
+}
+
+std::unique_ptr<wxFileDataObject> SearchList::MakeDragData() const
+{
+    const wxArrayString files = SearchListText::DragFiles(GetModel());
+    if (files.empty())
+        return nullptr;
+    auto data = std::make_unique<wxFileDataObject>();
+    for (const wxString& file : files)
+        data->AddFile(file);
+    return data;
+}
+
+void SearchList::StartFileDrag(wxFileDataObject& data)
+{
+    wxDropSource source(data, this);
+    source.DoDragDrop(wxDrag_CopyOnly);
+}
+
+void SearchList::OnBeginDrag(wxListEvent&)
+{
+    if (std::unique_ptr<wxFileDataObject> data = MakeDragData())
+        StartFileDrag(*data);
+}
+
+void SearchList::OnCopy(wxCommandEvent&)
+{
+    CopyToClipboard(m_headerText);
+}
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(SearchList, TreeList)
+    EVT_LIST_BEGIN_DRAG(wxID_ANY, SearchList::OnBeginDrag)
+    EVT_MENU(wxID_COPY, SearchList::OnCopy)
+wxEND_EVENT_TABLE()
+    // clang-format on

@@ -24,11 +24,11 @@ constexpr int kMaxLanes = 64;
 // what they take together).
 constexpr size_t kWindow = 4096;
 // A file's reports are handed on in pieces of about this size.
-constexpr size_t kRecordLimit = size_t(256) << 10;
+constexpr size_t kRecordLimit = size_t(1) << 20;
 // No file is begun, and no file but the oldest goes on, while the reports kept take more than
-// this: a search with a million hits keeps its rows in the window already, and the rows kept
-// ahead of it come on top.
-constexpr size_t kRecordBudget = size_t(16) << 20;
+// this: enough that the threads format the rows of a search with millions of hits ahead of the
+// run while it gives them.
+constexpr size_t kRecordBudget = size_t(64) << 20;
 
 } // namespace
 

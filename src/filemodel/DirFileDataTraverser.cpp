@@ -48,7 +48,8 @@ struct CDirFileDataTraverser::Listing {
         bool folder = false;
         bool pruned = false; // a folder the masks leave out
         wxString name;
-        // A file the masks select, its information read; whether it passes the filter.
+        // A file the masks select, its information read (or a record with infoError when it could
+        // not be); whether it passes the filter.
         std::unique_ptr<CFileData> record;
         bool passes = false;
         // A file the archive masks select.
@@ -294,11 +295,13 @@ uint64_t CDirFileDataTraverser::Traverse(const wxString& startPath)
         if (stat(own.c_str(), &st) == 0)
             ownTempFolders.emplace_back(uint64_t(st.st_dev), uint64_t(st.st_ino));
     }
-    // Only a walk of subfolders has folders to read ahead; the failure seam answers the steps in
-    // the order they are asked.
-    const int threads = !recurse || HasFileStepHook() ? 1
-                        : readThreads > 0             ? readThreads
-                                                      : std::min(AvailableProcessors(), 16);
+    // Only a walk of subfolders has folders to read ahead. The tests' failure seam answers the
+    // readings of information in the order they are asked: a walk with it set reads on one
+    // thread unless the test asks for more.
+    const int threads = !recurse            ? 1
+                        : readThreads > 0   ? readThreads
+                        : HasFileStepHook() ? 1
+                                            : std::min(AvailableProcessors(), 16);
     std::unique_ptr<Prefetch> reading;
     if (threads > 1)
         reading = std::make_unique<Prefetch>(*this, size_t(threads));
@@ -410,32 +413,30 @@ void CDirFileDataTraverser::ListFolder(const wxString& folderPath, Listing& list
         }
         const wxString filename = folderPath + entry.name;
         const wxString matchName = MaskMatchName(entry.name);
-        // The entry's information, as GetCurrentInfo reads it for OnFile: false when it is no
-        // readable regular file, error set when its information could not be read at all.
-        auto currentInfo = [&entry](FileInfo& info, int& error) {
-            error = 0;
-            if (entry.infoError != 0) {
-                error = entry.infoError;
-                return false;
+        // The entry's information, read once for the masks and the archive masks.
+        bool infoRead = false, infoOk = false;
+        auto info = [&]() -> const FileInfo& {
+            if (!infoRead) {
+                infoRead = true;
+                if (!entry.haveInfo && entry.infoError == 0) {
+                    entry.haveInfo = ReadInfoAt(entry.dirfd, entry.bytes.c_str(), entry.info, true);
+                    if (!entry.haveInfo && !IsMissingEntry(errno))
+                        entry.infoError = errno != 0 ? errno : EIO;
+                }
+                infoOk =
+                    entry.infoError == 0 && entry.haveInfo && entry.info.IsValid() && entry.info.IsRegular();
             }
-            if (entry.haveInfo) {
-                info = entry.info;
-            } else if (!ReadInfoAt(entry.dirfd, entry.bytes.c_str(), info, true)) {
-                if (!IsMissingEntry(errno))
-                    error = errno != 0 ? errno : EIO;
-                return false;
-            }
-            return info.IsValid() && info.IsRegular();
+            return entry.info;
         };
-        FileInfo read;
-        int error = 0;
         if (MatchMaskList(matchName, relative, fileMasks, dirMasks, levelFlags)) {
-            if (currentInfo(read, error)) {
+            const FileInfo& read = info();
+            if (infoOk) {
                 item.record.reset(MakeRecord(filename, read, entry.name.length()));
                 item.passes = !filterActive || !filter.IsFilteredOut(*item.record);
-            } else if (error != 0) {
-                // Listed whatever the filter says, as OnFile lists it.
-                item.record.reset(MakeUnreadableRecord(filename, entry.name.length(), error));
+            } else if (entry.infoError != 0) {
+                // Listed whatever the filter says, which cannot be asked of it: the run gives it
+                // the row of a file that cannot be opened, so it is never passed over without a word.
+                item.record.reset(MakeUnreadableRecord(filename, entry.name.length(), entry.infoError));
                 item.passes = true;
             }
         }
@@ -443,7 +444,8 @@ void CDirFileDataTraverser::ListFolder(const wxString& folderPath, Listing& list
             for (const wxString& mask : archiveMasks) {
                 if (!WildcardMatch(mask, matchName, false))
                     continue;
-                if (currentInfo(read, error))
+                const FileInfo& read = info();
+                if (infoOk)
                     item.archive.reset(MakeRecord(filename, read, entry.name.length()));
                 break;
             }
@@ -470,12 +472,12 @@ uint64_t CDirFileDataTraverser::GetFileNames(const wxString& folderPath)
         prefetch->Take(folderPath, listing);
     else
         ListFolder(folderPath, listing);
+    if (listing.passedOver)
+        wxLogDebug(wxT("Passed over a name the file-name conversion cannot hold in %s"), folderPath);
     // Below the start a folder that cannot be read is passed over; a start folder that cannot be
     // is the caller's to tell.
     if (listing.openError != 0 && folderPath.length() == startDir.length() + 1)
         unwalkedFolders.push_back({startDir, listing.openError});
-    if (listing.passedOver)
-        wxLogDebug(wxT("Passed over a name the file-name conversion cannot hold in %s"), folderPath);
 
     const wxString thisDir = folderPath.substr(0, folderPath.length() - 1);
     uint64_t count = 0;

@@ -73,15 +73,15 @@ public:
     // is optional) and the raw last-write time that "keep file time stamp" restores.
     std::optional<mode_t> mode;
     std::optional<timespec> lastWriteStamp;
+    // The walk could not read this entry's information (an errno; 0 when it could): only the path
+    // and the name's place are known, and the run reports it as a file it cannot open.
+    int infoError = 0;
     // The file's identity when the record was filled from the file system (0 and 0 otherwise)
     // and when that was, in milliseconds of the steady clock: a run soon after needs no second
     // look at a file to know it (FileInfoIsFresh).
     uint64_t dev = 0;
     uint64_t ino = 0;
     int64_t readAtMs = 0;
-    // The walk could not read this entry's information (an errno; 0 when it could): only the path
-    // and the name's place are known, and the run reports it as a file it cannot open.
-    int infoError = 0;
 
 private:
     void Fill(const wxString& newPath, const FileInfo& info);
@@ -94,10 +94,11 @@ bool IsPdfName(const wxString& path);
 
 // Milliseconds of the steady clock, as records note when they were read.
 int64_t SteadyMilliseconds();
-// Whether the record's identity and size were read from the file system at or after sinceMs.
+// Whether the record's identity and size were read from the file system at or after sinceMs; never
+// for a record whose information could not be read.
 inline bool FileInfoIsFresh(const CFileData& file, int64_t sinceMs)
 {
-    return file.ino != 0 && file.readAtMs >= sinceMs;
+    return file.infoError == 0 && file.ino != 0 && file.readAtMs >= sinceMs;
 }
 
 // When path exists, is not a folder and is read-only or hidden, makes it writable; returns

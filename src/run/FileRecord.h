@@ -33,10 +33,10 @@ public:
         // form, and the piece's hit path
         HitLine,
         Output,   // text: a line of the output file
+        Problem,  // text: a failure for the reporter's problem sink, after its row's own ops
         Busy,     // number: 1 begin (value: replace), 0 end
         Claim,    // dev, ino, value: size; number: 1 when it identifies the file; claimed in list order
         FileDone, // value: size change, second: replacements; text: result path
-        Problem,  // text: a failure's row, for the reporter's problem sink
         // A file that reported nothing but its begin, status, busy cursor, identity, one step of
         // progress and its end, each at most once and in that order, in one op (Compact).
         QuietFile,

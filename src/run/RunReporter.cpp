@@ -315,6 +315,7 @@ bool CRunReporter::Replay(const CFileRecord::Op& op, const CFileRecord::Piece& p
         WriteOutput(text);
         break;
     case CFileRecord::Kind::Problem:
+        // Its row came before it, as a Line and an Output op.
         if (m_problemSink)
             m_problemSink(text);
         break;
@@ -786,7 +787,8 @@ void CRunReporter::AddProblem(const wxString& text, int level, const CFileData* 
 {
     AddMessage(text, level, file);
     if (m_record) {
-        // The sink hears of it when the file's reports are given, on the run's own thread.
+        // A file scanned on a lane: told when its record is given, on the run's thread and in
+        // list order, as its row is.
         m_record->Add(CFileRecord::Kind::Problem, text);
         return;
     }

@@ -75,7 +75,9 @@ public:
     // level 1 rows belong to file and come after its header.
     void AddMessage(const wxString& text, int level, const CFileData* file);
     // A row that tells of a failure: added as AddMessage adds it, then handed to the problem sink,
-    // on the thread that reports it. A job nobody watches tells its failures this way.
+    // on the thread that reports it; a file scanned on a lane of a parallel run keeps it in its
+    // record, and the sink is handed it when the record is given. A job nobody watches tells its
+    // failures this way.
     void AddProblem(const wxString& text, int level, const CFileData* file);
     using ProblemSink = std::function<void(const wxString& row)>;
     void SetProblemSink(ProblemSink sink) { m_problemSink = std::move(sink); }

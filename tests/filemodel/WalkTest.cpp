@@ -556,9 +556,10 @@ TEST(WalkThreads, SeveralThreadsWalkAsOneDoes)
     WalkTestTree tree;
     for (int a = 0; a < 12; ++a) {
         for (int b = 0; b < 6; ++b) {
-            const std::string folder = "d" + std::to_string(a) + (a % 3 ? "/Sub" : "/sub") + std::to_string(b);
+            const std::string folder =
+                "d" + std::to_string(a) + (a % 3 ? "/Sub" : "/sub") + std::to_string(b);
             for (int f = 0; f < 9; ++f) {
-                const std::string name = f % 4 == 0 ? "File" + std::to_string(f) + ".TXT"
+                const std::string name = f % 4 == 0   ? "File" + std::to_string(f) + ".TXT"
                                          : f % 4 == 1 ? "\xc3\xa9t\xc3\xa9" + std::to_string(f) + ".txt"
                                          : f % 4 == 2 ? "n" + std::to_string(f) + ".bak"
                                                       : "pack" + std::to_string(f) + ".zip";
@@ -613,6 +614,89 @@ TEST(WalkThreads, SeveralThreadsWalkAsOneDoes)
             EXPECT_EQ(results[1].dirCount, results[0].dirCount) << masks;
             EXPECT_EQ(results[1].total, results[0].total) << masks;
         }
+    }
+}
+
+// Every reading of an entry's information fails, wherever it is asked.
+std::atomic<int> g_failedStats{0};
+int FailEveryStat(FileStep step)
+{
+    if (step != FileStep::Stat)
+        return 0;
+    ++g_failedStats;
+    return EIO;
+}
+
+// The folders read ahead list an entry whose information cannot be read as a walk on one thread
+// does: a record with infoError, whatever the filter, never taken for a fresh one. Injected
+// through the failure seam, which the threads that read ahead ask too, and for real: a folder that
+// can be listed but not searched.
+TEST(WalkThreads, AnEntryWhoseInformationCannotBeReadIsListedOnEveryThread)
+{
+    WalkTestTree tree;
+    for (int a = 0; a < 6; ++a) {
+        tree.File("d" + std::to_string(a) + "/f.txt", "12345");
+        tree.File("d" + std::to_string(a) + "/sub/g.txt", "12345");
+        tree.Symlink("d" + std::to_string(a) + "/link.txt", tree.Path("d0/f.txt"));
+    }
+    tree.File("blind/h.txt", "12345");
+    const bool searchable = geteuid() == 0; // root searches every folder
+    ASSERT_EQ(chmod(tree.Path("blind").c_str(), 0444), 0);
+    CFileFilter filter;
+    filter.minSize = 4;
+    for (const bool injected : {true, false}) {
+        SCOPED_TRACE(injected ? "injected" : "a folder that cannot be searched");
+        std::vector<std::string> expected;
+        for (int a = 0; a < 6; ++a) {
+            if (!injected)
+                continue;
+            const std::string folder = "/d" + std::to_string(a);
+            expected.insert(expected.end(), {folder + "/f.txt", folder + "/link.txt", folder + "/sub/g.txt"});
+        }
+        expected.insert(expected.begin(), "/blind/h.txt");
+        for (const int threads : {1, 8}) {
+            SCOPED_TRACE(threads);
+            CFileArray files;
+            CDirFileDataTraverser walker(&files, injected ? wxT("*.txt") : wxT("h.txt"), filter, true,
+                                         nullptr, nullptr);
+            walker.SetReadThreads(threads);
+            g_failedStats = 0;
+            if (injected)
+                SetFileStepHook(&FailEveryStat);
+            walker.Traverse(wxString::FromUTF8(tree.root));
+            SetFileStepHook(nullptr);
+            EXPECT_EQ(RelativePaths(files), expected);
+            for (const CFileData* file : files) {
+                if (!injected && searchable)
+                    continue;
+                EXPECT_EQ(file->infoError, injected ? EIO : EACCES) << file->path;
+                EXPECT_FALSE(FileInfoIsFresh(*file, 0)) << file->path;
+            }
+            if (injected) {
+                EXPECT_EQ(g_failedStats.load(), int(expected.size()));
+            }
+            EXPECT_EQ(walker.GetTotalSize(), !injected && searchable ? 5u : 0u);
+        }
+    }
+    chmod(tree.Path("blind").c_str(), 0755);
+}
+
+// A start folder that cannot be opened is named for the caller whatever the threads.
+TEST(WalkThreads, AStartFolderThatCannotBeOpenedIsNamedOnEveryThreadCount)
+{
+    WalkTestTree tree;
+    tree.File("here/a/b.txt");
+    for (const int threads : {1, 8}) {
+        SCOPED_TRACE(threads);
+        CFileArray files;
+        CDirFileDataTraverser walker(&files, wxT("*.txt"), CFileFilter(), true, nullptr, nullptr);
+        walker.SetReadThreads(threads);
+        walker.Traverse(wxString::FromUTF8(tree.Path("missing")));
+        walker.Traverse(wxString::FromUTF8(tree.Path("here")));
+        ASSERT_EQ(walker.GetUnwalkedFolders().size(), 1u);
+        EXPECT_EQ(walker.GetUnwalkedFolders()[0].path.utf8_string(), tree.Path("missing"));
+        EXPECT_EQ(walker.GetUnwalkedFolders()[0].error, ENOENT);
+        EXPECT_EQ(RelativePaths(files), (std::vector<std::string>{"/a/b.txt"}));
     }
 }
 

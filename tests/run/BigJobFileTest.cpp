@@ -42,10 +42,29 @@ std::string Describe(int status)
     return "exit status " + std::to_string(WEXITSTATUS(status));
 }
 
+// ThreadSanitizer runs these many times slower than a plain build does (scripts/test --tsan): a
+// CPU budget says nothing there, and they start no thread of their own for it to check.
+bool UnderThreadSanitizer()
+{
+#if defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
 } // namespace
 
 TEST(BigJobFile, ALongSearchTextOfManyLinesIsReadBackWhole)
 {
+    if (UnderThreadSanitizer())
+        GTEST_SKIP() << "a CPU budget under ThreadSanitizer";
     TempFolder dir;
     const wxString path = dir.File("long.jxx");
     const int status = RunWithinCpuBudget([&] {
@@ -67,6 +86,8 @@ TEST(BigJobFile, ALongSearchTextOfManyLinesIsReadBackWhole)
 
 TEST(BigJobFile, AListOfManyPairsIsWrittenAndReadBack)
 {
+    if (UnderThreadSanitizer())
+        GTEST_SKIP() << "a CPU budget under ThreadSanitizer";
     TempFolder dir;
     const wxString path = dir.File("many.jxx");
     const int status = RunWithinCpuBudget([&] {

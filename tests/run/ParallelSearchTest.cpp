@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <random>
 #include <string>
@@ -67,12 +69,14 @@ std::ostream& operator<<(std::ostream& out, const Job& job)
 struct Outcome {
     std::vector<wxString> calls;
     std::vector<bool> busy;
-    std::vector<int> events;        // thread events: id and value, in order
-    std::vector<wxString> problems; // what the reporter's problem sink heard
+    std::vector<int> events; // thread events: id and value, in order
     std::vector<wxString> eventTexts;
     std::string output;
     std::vector<int64_t> counts;
     int threads = 0;
+    // What the problem sink was told, and whether a call came from a thread other than the run's.
+    std::vector<wxString> problems;
+    bool problemOffThread = false;
 };
 
 // The tree every job searches: folders of text files of many shapes, files that are binary, in
@@ -188,11 +192,15 @@ public:
                 files.Insert(new CFileData(*files[i]), i + 1);
                 auto* gone = new CFileData(*files[i]);
                 gone->path = wxString::FromUTF8(root + "/alpha/gone.txt");
-                gone->ino = gone->dev = 0;
                 files.Insert(gone, i + 3);
+                // One whose information the walk could not read: it keeps the identity of the
+                // file it was copied from, which must not be taken for a fresh one.
+                auto* unread = new CFileData(*files[i]);
+                unread->path = wxString::FromUTF8(root + "/alpha/unread.txt");
+                unread->infoError = EIO;
+                files.Insert(unread, i + 5);
                 auto* folder = new CFileData(*files[i]);
                 folder->path = wxString::FromUTF8(root + "/alpha/deep");
-                folder->ino = folder->dev = 0;
                 files.Insert(folder, i + 7);
                 break;
             }
@@ -238,14 +246,19 @@ protected:
 
     // The job's search over the tree on threads threads (1: the run's own thread only); with
     // threaded the reporter posts thread events, as a search on the window's worker does.
-    Outcome Search(const Job& job, int threads, bool threaded, const wxString& stopAt = wxString()) const
+    // outputFile: where the output file goes instead of a fresh file of the test's.
+    Outcome Search(const Job& job, int threads, bool threaded, const wxString& stopAt = wxString(),
+                   const wxString& outputFile = wxString()) const
     {
         CSearchOptions options;
         options.extractionFolder = s_tree->folder.File("unzip");
         options.outputFile = s_tree->folder.File("out-" + std::to_string(threads) + ".txt");
         if (job.setOptions)
             job.setOptions(options);
-        unlink(options.outputFile.fn_str());
+        if (outputFile.empty())
+            unlink(options.outputFile.fn_str());
+        else
+            options.outputFile = outputFile;
 
         std::vector<std::unique_ptr<CStringPair>> pairs;
         for (const PairSpec& spec : job.pairs) {
@@ -267,11 +280,16 @@ protected:
         if (threaded)
             reporter.SetHost(&host);
         reporter.SetPrompts(&prompts);
-        // Heard on the thread that reports: the test's, or the worker's when threaded.
-        reporter.SetProblemSink([&outcome](const wxString& row) { outcome.problems.push_back(row); });
+        std::thread::id runThread;
+        reporter.SetProblemSink([&](const wxString& row) {
+            outcome.problems.push_back(row);
+            if (std::this_thread::get_id() != runThread)
+                outcome.problemOffThread = true;
+        });
         CSearchReplaceRun run(&files);
         gui.stop = &run.GetStopFlag();
         auto body = [&] {
+            runThread = std::this_thread::get_id();
             reporter.Begin(&files, TotalSize(files) * job.pairs.size(), threaded);
             run.SetReporter(&reporter);
             run.options = options;
@@ -295,7 +313,8 @@ protected:
         }
         outcome.calls = gui.Described();
         outcome.busy = prompts.busyReplace;
-        outcome.output = ReadRaw(options.outputFile.ToStdString());
+        if (outputFile.empty())
+            outcome.output = ReadRaw(options.outputFile.ToStdString());
         outcome.counts = {run.GetFilesSearched(), run.GetTotalHits(), run.GetFilesWithHits()};
         for (auto& pair : pairs) {
             outcome.counts.push_back(pair->hitsInRun);
@@ -310,7 +329,10 @@ protected:
         EXPECT_EQ(many.counts, one.counts);
         EXPECT_EQ(many.output, one.output);
         EXPECT_EQ(many.busy, one.busy);
+        // Told on the run's thread, as the files are given, never from a thread that scans them.
         EXPECT_EQ(many.problems, one.problems);
+        EXPECT_FALSE(one.problemOffThread);
+        EXPECT_FALSE(many.problemOffThread);
         EXPECT_EQ(many.events.size(), one.events.size());
         for (size_t i = 0; i < one.events.size() && i < many.events.size(); ++i) {
             if (many.events[i] != one.events[i])
@@ -340,10 +362,11 @@ TEST_P(ParallelSearchTest, ReportsWhatOneThreadReports)
     const Outcome many = Search(job, kThreads, false);
     EXPECT_EQ(one.threads, 1);
     EXPECT_EQ(many.threads, job.oneThread ? 1 : kThreads);
-    // The tree gives every job something to show, and files that cannot be read.
+    // The tree gives every job something to show.
     EXPECT_GT(one.calls.size(), 100u);
-    EXPECT_GE(one.problems.size(), 2u);
     EXPECT_GT(one.counts[1], 0);
+    // A file gone since the walk and one whose information the walk could not read at least.
+    EXPECT_GE(one.problems.size(), 2u);
     ExpectSame(one, many);
 }
 
@@ -387,6 +410,23 @@ TEST_F(ParallelSearchTest, AStopEndsTheRunAsOneThreadEndsIt)
         EXPECT_TRUE(rows[rows.size() - 2].StartsWith("Searched "));
         // Fewer files than the whole run's.
         EXPECT_LT(many.counts[0], Search(job, kThreads, threaded).counts[0]);
+    }
+}
+
+// Every line written to the output file fails: the failure is told once, where the run on one
+// thread tells it, as the files' rows are given on the run's thread.
+TEST_F(ParallelSearchTest, AnOutputFileThatCannotBeWrittenIsToldOnce)
+{
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    const Job job("literal", {PairSpec("needle")}, nullptr);
+    for (bool threaded : {false, true}) {
+        SCOPED_TRACE(threaded ? "thread events" : "direct");
+        const Outcome one = Search(job, 1, threaded, wxString(), "/dev/full");
+        const Outcome many = Search(job, kThreads, threaded, wxString(), "/dev/full");
+        EXPECT_EQ(many.threads, kThreads);
+        EXPECT_EQ(std::count(one.problems.begin(), one.problems.end(), "Error writing to output file"), 1);
+        ExpectSame(one, many);
     }
 }
 

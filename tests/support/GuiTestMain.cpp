@@ -126,15 +126,30 @@ private:
 // frames) is then tested for real.
 class WindowManager {
 public:
+    // A window manager that gives up while the machine is busy with other tests gets another go.
     bool Start()
     {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (StartOnce())
+                return true;
+            Stop();
+        }
+        return false;
+    }
+
+    bool StartOnce()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        const std::string log = std::string(tmp && *tmp ? tmp : "/tmp") + "/qm-window-manager.log";
         m_pid = fork();
         if (m_pid == 0) {
             prctl(PR_SET_PDEATHSIG, SIGTERM);
-            int null = open("/dev/null", O_WRONLY);
-            if (null >= 0) {
-                dup2(null, 1);
-                dup2(null, 2);
+            int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            if (out < 0)
+                out = open("/dev/null", O_WRONLY);
+            if (out >= 0) {
+                dup2(out, 1);
+                dup2(out, 2);
             }
             execlp(QM_TEST_WINDOW_MANAGER, QM_TEST_WINDOW_MANAGER, static_cast<char*>(nullptr));
             _exit(127);
@@ -142,12 +157,13 @@ public:
         if (m_pid < 0)
             return false;
         // It runs once it has announced itself on the root window.
-        // A machine busy with other tests may take a while to start it.
         for (int i = 0; i < 600; ++i) {
             if (std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0)
                 return true;
             int status = 0;
             if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                std::fprintf(stderr, "GUI tests: %s ended (status %d); its messages are in %s.\n",
+                             QM_TEST_WINDOW_MANAGER, status, log.c_str());
                 m_pid = -1;
                 return false;
             }

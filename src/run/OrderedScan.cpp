@@ -42,13 +42,14 @@ void COrderedScan::Stop()
         m_stop = true;
     }
     m_threadsWake.notify_all();
+    m_roomWake.notify_all();
     m_takerWake.notify_all();
 }
 
 namespace {
 
-constexpr size_t kKeptOps = 64;
-constexpr size_t kKeptText = 4096;
+constexpr size_t kKeptOps = 16;
+constexpr size_t kKeptText = 256;
 constexpr size_t kCountedBytes = 4096;
 
 } // namespace
@@ -68,7 +69,7 @@ void COrderedScan::KeepSpare(CFileRecord::Piece piece)
     piece.Clear();
     std::lock_guard<std::mutex> lock(m_spareMutex);
     // Enough for every thread to go on while the pieces before are given.
-    if (m_spare.size() < 2 * m_threads.size() + 2)
+    if (m_spare.size() < m_threads.size() + 2)
         m_spare.push_back(std::move(piece));
 }
 
@@ -79,6 +80,22 @@ void COrderedScan::WakeThreads()
     if (m_threadsSleeping.load() > 0) {
         std::lock_guard<std::mutex> lock(m_sleepMutex);
         m_threadsWake.notify_all();
+    }
+}
+
+void COrderedScan::WakeAllForRoom()
+{
+    if (m_roomSleeping.load() > 0) {
+        std::lock_guard<std::mutex> lock(m_sleepMutex);
+        m_roomWake.notify_all();
+    }
+}
+
+void COrderedScan::WakeOneForRoom()
+{
+    if (m_roomSleeping.load() > 0) {
+        std::lock_guard<std::mutex> lock(m_sleepMutex);
+        m_roomWake.notify_one();
     }
 }
 
@@ -160,10 +177,18 @@ void COrderedScan::Publish(size_t position, CFileRecord::Piece piece, size_t byt
         return m_stop.load() || position == m_oldest.load() || m_heldBytes.load() <= m_budget;
     };
     if (!mayGoOn()) {
-        std::unique_lock<std::mutex> lock(m_sleepMutex);
-        m_threadsSleeping.fetch_add(1);
-        m_threadsWake.wait(lock, mayGoOn);
-        m_threadsSleeping.fetch_sub(1);
+        {
+            std::lock_guard<std::mutex> lock(slot.mutex);
+            slot.waitingForRoom = true;
+        }
+        {
+            std::unique_lock<std::mutex> lock(m_sleepMutex);
+            m_roomSleeping.fetch_add(1);
+            m_roomWake.wait(lock, mayGoOn);
+            m_roomSleeping.fetch_sub(1);
+        }
+        std::lock_guard<std::mutex> lock(slot.mutex);
+        slot.waitingForRoom = false;
     }
 }
 
@@ -200,7 +225,7 @@ void COrderedScan::Take(size_t position, const std::function<void(const CFileRec
             }
         }
         if (wakeForRoom)
-            WakeThreads();
+            WakeOneForRoom();
         for (CFileRecord::Piece& piece : pieces) {
             give(piece);
             KeepSpare(std::move(piece));
@@ -227,7 +252,18 @@ void COrderedScan::Take(size_t position, const std::function<void(const CFileRec
         }
         if (!pieces.empty())
             continue;
-        WakeThreads();
+        // Before the taker waits, whoever the file waits for is woken: the thread that took it
+        // but waits for room to begin it, or the one that waits with a full record for its turn.
+        bool begun, waiting;
+        {
+            std::lock_guard<std::mutex> lock(slot.mutex);
+            begun = slot.begun && slot.position == position;
+            waiting = begun && slot.waitingForRoom;
+        }
+        if (!begun)
+            WakeThreads();
+        else if (waiting)
+            WakeAllForRoom();
         {
             std::unique_lock<std::mutex> lock(m_sleepMutex);
             m_takerWaitsFor.store(position);

@@ -59,6 +59,7 @@ private:
         size_t position = 0;
         bool begun = false;
         bool done = false;
+        bool waitingForRoom = false; // its thread waits in Publish
         std::vector<CFileRecord::Piece> pieces;
         size_t pieceBytes = 0;
         CFileRecord record;
@@ -77,6 +78,9 @@ private:
     void KeepSpare(CFileRecord::Piece piece);
     // Wakes the threads waiting for room, when there are any.
     void WakeThreads();
+    // Wakes one thread waiting for the budget, or all of them, when there are any.
+    void WakeOneForRoom();
+    void WakeAllForRoom();
     // Wakes the taker when it sleeps waiting for position.
     void WakeTaker(size_t position);
 
@@ -97,6 +101,9 @@ private:
     // Sleeping: threads waiting for room, and the taker waiting for its file.
     std::mutex m_sleepMutex;
     std::condition_variable m_threadsWake;
+    // Threads waiting for the budget to have room: a piece given lets one go on.
+    std::condition_variable m_roomWake;
+    std::atomic<int> m_roomSleeping{0};
     std::condition_variable m_takerWake;
     std::atomic<int> m_threadsSleeping{0};
     std::atomic<bool> m_takerSleeping{false};

@@ -26,7 +26,8 @@ constexpr size_t kWindow = 4096;
 // A file's reports are handed on in pieces of about this size.
 constexpr size_t kRecordLimit = size_t(1) << 20;
 // No file is begun, and no file but the oldest goes on, while the reports kept take more than
-// this.
+// this: enough that the threads format the rows of a search with millions of hits ahead of the
+// run while it gives them.
 constexpr size_t kRecordBudget = size_t(64) << 20;
 
 } // namespace

@@ -14,8 +14,9 @@
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/toplevel.h>
-#include <wx/uiaction.h>
 #include <wx/utils.h>
+
+#include <gtk/gtk.h>
 
 #include <algorithm>
 #include <clocale>
@@ -86,8 +87,13 @@ int Run(int argc, char** argv)
     }
     wxInitAllImageHandlers();
     // The pointer waits in the screen's far corner, away from every window, so no tooltip covers a
-    // picture.
-    wxUIActionSimulator().MouseMove(wxPoint(1279, 799));
+    // picture. It is moved by GDK: the toolkit's simulator asks a top window for its scale, and
+    // there is none yet.
+    if (GdkDisplay* display = gdk_display_get_default()) {
+        const wxRect whole = wxDisplay(0u).GetGeometry();
+        gdk_device_warp(gdk_seat_get_pointer(gdk_display_get_default_seat(display)),
+                        gdk_display_get_default_screen(display), whole.GetRight(), whole.GetBottom());
+    }
     PumpFor(50);
     // Windows read and write their settings here, never in the user's configuration.
     const wxString settings = wxFileName::CreateTempFileName("qm_screens");

@@ -153,8 +153,9 @@ public:
     bool IsFileListStale() const { return m_builder.IsFileListStale(); }
     const CFileListInfo& GetWalkKey() const { return m_builder.GetWalkKey(); }
 
-    // ---- what the worker reports, in batches. A timer takes them about twenty times a second;
-    // holding them leaves them with the batcher (the worker then waits when too much is waiting).
+    // ---- what the worker reports, in batches. A timer takes them about twenty times a second, and
+    // the window's idle times one slice after the other while more are waiting; holding them leaves
+    // them with the batcher (the worker then waits when too much is waiting).
     void HoldRunEvents(bool hold) { m_runEventsHeld = hold; }
     // Handles up to maxEvents reports now, in order, within about budgetMs; returns how many.
     size_t ProcessRunEvents(size_t maxEvents, int budgetMs);
@@ -241,6 +242,7 @@ protected:
     void OnThreadLine(wxThreadEvent& event);
     void OnThreadState(wxThreadEvent& event);
     void OnRunEventTimer(wxTimerEvent& event);
+    void OnRunEventsIdle(wxIdleEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnClose(wxCloseEvent& event);
 
@@ -429,7 +431,8 @@ private:
     size_t m_backlogNext = 0;
     wxString m_entryText;
     bool m_runEventsHeld = false;
-    bool m_continuationPending = false;
+    bool m_continuationPending = false;    // more reports are handled on the next idle time
+    std::atomic<bool> m_wakeQueued{false}; // the worker asked for the window's next idle time
     bool m_handlingRunEvents = false;
     // The last status text of each field in the events being handled.
     std::map<int, wxString> m_pendingStatus;

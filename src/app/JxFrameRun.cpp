@@ -365,23 +365,35 @@ void jxFrame::YieldDuringRun()
 
 void jxFrame::OnRunEventTimer(wxTimerEvent&)
 {
-    if (!m_runEventsHeld)
+    // While the idle times take the reports one slice after the other the tick leaves them be, so
+    // the window handles its own events between every two slices.
+    if (!m_runEventsHeld && !m_continuationPending)
         DrainRunEvents(true);
 }
 
 void jxFrame::DrainRunEvents(bool take)
 {
     HandleRunEvents(SIZE_MAX, kRunEventBudgetMs, take);
-    // What is left of a batch is handled as soon as the window has handled its own events, not at
-    // the next take.
-    if (m_runEventsHeld || !m_workerActive || m_backlogNext >= m_backlog.size() || m_continuationPending)
+    // What is left of a batch, or waits with the batcher, is handled as soon as the window has handled
+    // its own events (input, timers, painting: idle time comes after them all), not at the next tick:
+    // the worker waits while too much is waiting.
+    m_continuationPending = !m_runEventsHeld && m_workerActive &&
+                            (m_backlogNext < m_backlog.size() || m_rowBatcher.GetPendingCount() > 0);
+}
+
+void jxFrame::OnRunEventsIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    // The worker asks for the window's idle time when it finds the window behind.
+    const bool woken = m_wakeQueued.exchange(false);
+    if (!m_continuationPending && !woken)
         return;
-    m_continuationPending = true;
-    CallAfter([this] {
-        m_continuationPending = false;
-        if (!m_runEventsHeld)
-            DrainRunEvents(false);
-    });
+    m_continuationPending = false;
+    if (m_runEventsHeld || !m_workerActive)
+        return;
+    DrainRunEvents(true);
+    if (m_continuationPending)
+        event.RequestMore();
 }
 
 size_t jxFrame::ProcessRunEvents(size_t maxEvents, int budgetMs)
@@ -394,15 +406,16 @@ size_t jxFrame::HandleRunEvents(size_t maxEvents, int budgetMs, bool take)
     if (m_handlingRunEvents)
         return 0;
     m_handlingRunEvents = true;
-    if (m_backlogNext >= m_backlog.size()) {
-        m_backlog.Clear();
-        m_backlogNext = 0;
-        if (take)
-            m_rowBatcher.Take(m_backlog);
-    }
     const int64_t start = NowMs();
     size_t done = 0;
-    while (m_backlogNext < m_backlog.size() && done < maxEvents) {
+    while (done < maxEvents) {
+        if (m_backlogNext >= m_backlog.size()) {
+            // A batch handled within the budget: the next one, when the worker has handed one over.
+            m_backlog.Clear();
+            m_backlogNext = 0;
+            if (!take || !m_rowBatcher.Take(m_backlog))
+                break;
+        }
         HandleRunEntry(m_backlog[m_backlogNext++]);
         ++done;
         if (done % 64 == 0 && NowMs() - start >= budgetMs)
@@ -424,16 +437,12 @@ void jxFrame::HandleRunEntry(CRunEntry& entry)
 {
     switch (entry.kind) {
     case CRunEntry::Line:
-        m_backlog.GetText(entry, m_entryText);
-        m_gui.AddLine(m_entryText, entry.value);
+        // The text goes into the list as the bytes it came in.
+        m_gui.AddRowUtf8(m_backlog.GetBytes(entry), entry.length, entry.value, nullptr);
         break;
     case CRunEntry::HitLine:
-        if (CContextHitInfo* record = entry.record) {
-            // The record changes hands here.
-            entry.record = nullptr;
-            m_backlog.GetText(entry, m_entryText);
-            m_gui.AddHitLine(m_entryText, record, entry.value);
-        }
+        if (CContextHitInfo* record = m_backlog.GetRecord(entry))
+            m_gui.AddRowUtf8(m_backlog.GetBytes(entry), entry.length, entry.value, record);
         break;
     case CRunEntry::Status:
         m_backlog.GetText(entry, m_pendingStatus[entry.value]);

@@ -35,7 +35,13 @@ size_t CRunBatch::Add(CRunEntry::Kind kind, int32_t value, const wxString& text,
     entry.kind = kind;
     entry.value = value;
     entry.offset = m_text.size();
-    entry.record = record;
+    if (record) {
+        // The run made the record for the window; its content travels in the batch, and the
+        // allocation goes back at once on the thread that made it, ready for the next hit.
+        entry.record = uint32_t(m_records.size());
+        m_records.push_back(std::move(*record));
+        delete record;
+    }
     AppendUtf8(m_text, text.wx_str(), text.length());
     entry.length = uint32_t(m_text.size() - entry.offset);
     m_entries.push_back(entry);
@@ -49,31 +55,31 @@ void CRunBatch::Append(CRunBatch& other)
         return;
     }
     const uint64_t base = m_text.size();
-    m_entries.reserve(m_entries.size() + other.m_entries.size());
+    const uint32_t recordBase = uint32_t(m_records.size());
     for (CRunEntry entry : other.m_entries) {
         entry.offset += base;
+        if (entry.record != CRunEntry::kNoRecord)
+            entry.record += recordBase;
         m_entries.push_back(entry);
     }
     m_text += other.m_text;
-    // The records belong to this batch now.
-    other.m_entries.clear();
-    other.m_text.clear();
+    for (CContextHitInfo& record : other.m_records)
+        m_records.push_back(std::move(record));
+    other.Clear();
 }
 
 void CRunBatch::Swap(CRunBatch& other)
 {
     m_entries.swap(other.m_entries);
     m_text.swap(other.m_text);
+    m_records.swap(other.m_records);
 }
 
 void CRunBatch::Clear()
 {
-    for (CRunEntry& entry : m_entries) {
-        delete entry.record;
-        entry.record = nullptr;
-    }
     m_entries.clear();
     m_text.clear();
+    m_records.clear();
 }
 
 void CRunBatch::Shrink()
@@ -81,6 +87,7 @@ void CRunBatch::Shrink()
     Clear();
     std::vector<CRunEntry>().swap(m_entries);
     std::string().swap(m_text);
+    std::vector<CContextHitInfo>().swap(m_records);
 }
 
 // ---- CRowBatcher
@@ -112,7 +119,13 @@ void CRowBatcher::HandOver()
         return;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_space.wait(lock, [this] { return m_released || m_ready.size() < m_capacity.load(); });
+        const auto space = [this] { return m_released || m_ready.size() < m_capacity.load(); };
+        if (!space() && m_onFull) {
+            lock.unlock();
+            m_onFull();
+            lock.lock();
+        }
+        m_space.wait(lock, space);
         m_ready.Append(m_filling);
     }
     // Merging works within the batch being filled.

@@ -1,18 +1,19 @@
 // How a search on the worker thread reports to the main window: in batches. During a worker run the
 // reporter is given this object as its window and its progress window; every row, status text,
 // progress value and the run's begin and end are appended, in the run's order, to a batch the worker
-// fills on its own (a row's text goes into one shared buffer, so a hit costs no allocation of its
-// own). Every few milliseconds, and at the run's end, the worker hands the batch over; the window takes
-// what was handed over on a timer, at most about twenty times a second, and shows it. A million hits
-// thus never become a million events in the toolkit's queue.
+// fills on its own (a row's text goes into one shared buffer and its hit record, moved out of the one
+// the run made, into another, so a hit holds no allocation of its own). Every few milliseconds, and
+// at the run's end, the worker hands the batch over; the window takes what was handed over on a
+// timer about twenty times a second, and in its idle times while more is waiting, and shows it. A
+// million hits thus never become a million events in the toolkit's queue.
 //
 // What only the gauge and the status bar show is merged inside a batch, so the window ends in the
 // same state with less to do: a progress value that only moves the bar replaces the one before it in
 // the same run, and a status text replaces the one before it for the same field.
 //
 // The worker waits while the window holds more than a set number of entries it has not taken, so
-// memory stays bounded whatever the run finds; Release lets it go on regardless (the window is going
-// away).
+// memory stays bounded whatever the run finds (and tells the window, which may then take it at once);
+// Release lets it go on regardless (the window is going away).
 #pragma once
 
 #include <atomic>
@@ -20,24 +21,26 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "run/ContextHitInfo.h"
 #include "run/JxGuiInterface.h"
 #include "run/RunInterfaces.h"
 
-class CContextHitInfo;
 class CStopSwitch;
 
 // One report of the run.
 struct CRunEntry {
     enum Kind : uint8_t { None, Line, HitLine, Status, Begin, End, Total, Progress };
     Kind kind = None;
-    int32_t value = 0;                 // Line: level; Status: field; Total, Progress: the value
-    uint32_t length = 0;               // bytes
-    uint64_t offset = 0;               // the text in the batch's buffer
-    CContextHitInfo* record = nullptr; // HitLine: owned by the batch until taken out
+    int32_t value = 0;   // Line: level; Status: field; Total, Progress: the value
+    uint32_t length = 0; // bytes
+    uint64_t offset = 0; // the text in the batch's buffer
+    static constexpr uint32_t kNoRecord = UINT32_MAX;
+    uint32_t record = kNoRecord; // HitLine: its record among the batch's
 };
 
 // Reports in the run's order, their texts in one buffer.
@@ -54,14 +57,22 @@ public:
     const CRunEntry& operator[](size_t i) const { return m_entries[i]; }
     // The entry's text, into out (whose storage is reused).
     void GetText(const CRunEntry& entry, wxString& out) const;
+    // The entry's text as UTF-8 (lone surrogates as their own sequences), entry.length bytes.
+    const char* GetBytes(const CRunEntry& entry) const { return m_text.data() + entry.offset; }
+    // The entry's record, held by the batch until it is cleared; null for an entry without one.
+    CContextHitInfo* GetRecord(const CRunEntry& entry)
+    {
+        return entry.record < m_records.size() ? &m_records[entry.record] : nullptr;
+    }
 
-    // Appends an entry with text; returns its index.
+    // Appends an entry with text; returns its index. A record given is moved into the batch and
+    // deleted.
     size_t Add(CRunEntry::Kind kind, int32_t value, const wxString& text = wxString(),
                CContextHitInfo* record = nullptr);
     // Moves every entry of other to the end of this batch; other is left empty.
     void Append(CRunBatch& other);
     void Swap(CRunBatch& other);
-    // Deletes the records still held and empties the batch.
+    // Empties the batch, records included.
     void Clear();
     // Memory kept for the next use is given back too.
     void Shrink();
@@ -71,6 +82,7 @@ private:
     // UTF-8, with any code point a text may hold (a lone surrogate too) encoded the same way, so
     // that it comes back exactly: a quarter of the room of wide characters for the usual row.
     std::string m_text;
+    std::vector<CContextHitInfo> m_records;
 };
 
 class CRowBatcher : public JxGuiInterface, public IRunProgress {
@@ -109,6 +121,9 @@ public:
     // Once the worker has finished: gives back the memory the batches kept for reuse.
     void Shrink();
     void SetCapacity(size_t capacity);
+    // Called on the worker, without the lock held, each time it is about to wait for the window to
+    // take what is waiting: the window may take it at once instead of at its next tick.
+    void SetFullCallback(std::function<void()> callback) { m_onFull = std::move(callback); }
     // A stop the window requested reaches the run with each of its reports, also when it was
     // requested before the run cleared its own flag on starting.
     void SetStopSwitch(CStopSwitch* stop) { m_stop = stop; }
@@ -137,4 +152,5 @@ private:
     uint64_t m_batches = 0;
 
     CStopSwitch* m_stop = nullptr;
+    std::function<void()> m_onFull;
 };

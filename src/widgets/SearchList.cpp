@@ -19,8 +19,18 @@ SearchList::~SearchList() = default;
 
 int64_t SearchList::InsertItem(const TreeListItem& item, bool show)
 {
-    m_hitInfos.emplace_back();
+    m_hitInfos.AddRow();
     return TreeList::InsertItem(item, show || item.level <= 0);
+}
+
+int64_t SearchList::AppendRow(const char* bytes, uint32_t length, int level, bool show,
+                              CContextHitInfo* record)
+{
+    m_hitInfos.AddRow();
+    const int64_t row = InsertUtf8(bytes, length, level, show || level <= 0);
+    if (record)
+        m_hitInfos.Store(row, std::move(*record));
+    return row;
 }
 
 void SearchList::DeleteAllItems()
@@ -31,7 +41,7 @@ void SearchList::DeleteAllItems()
 
 void SearchList::DeleteHitInfos()
 {
-    std::vector<std::unique_ptr<CContextHitInfo>>().swap(m_hitInfos);
+    m_hitInfos.Clear();
 }
 
 wxString SearchList::GetItemText(int64_t row, int) const
@@ -78,19 +88,12 @@ void SearchList::SetHitMarkers(const wxString& before, const wxString& after)
 
 bool SearchList::SetRowHitInfo(int64_t row, CContextHitInfo* record)
 {
-    if (row < 0 || row >= int64_t(m_hitInfos.size()))
-        return false;
-    std::unique_ptr<CContextHitInfo>& slot = m_hitInfos[size_t(row)];
-    if (slot.get() != record)
-        slot.reset(record);
-    return true;
+    return m_hitInfos.Set(row, record);
 }
 
 CContextHitInfo* SearchList::GetRowHitInfo(int64_t row) const
 {
-    if (row < 0 || row >= int64_t(m_hitInfos.size()))
-        return nullptr;
-    return m_hitInfos[size_t(row)].get();
+    return m_hitInfos.Get(row);
 }
 
 wxString SearchList::GetFilePathOfRow(int64_t row) const

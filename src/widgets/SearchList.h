@@ -13,6 +13,7 @@
 #include <wx/string.h>
 
 #include "run/ContextHitInfo.h"
+#include "widgets/HitRecords.h"
 #include "widgets/TreeList.h"
 
 class wxFileDataObject;
@@ -27,6 +28,9 @@ public:
     // Rows of level 0 are always shown, so with rows inserted hidden ("Load Tree Closed") only the
     // file rows show until one is expanded. Each row gets an empty hit-record slot.
     int64_t InsertItem(const TreeListItem& item, bool show = true) override;
+    // The same for a row whose text comes as UTF-8 bytes in the list's own encoding (a run's batch);
+    // a record given is moved into the list's pages as the row's.
+    int64_t AppendRow(const char* bytes, uint32_t length, int level, bool show, CContextHitInfo* record);
     // Clears the rows, then deletes every hit record.
     void DeleteAllItems() override;
     // The row as it shows: file markers removed, hit markers replaced by the user's markers.
@@ -83,8 +87,7 @@ private:
     wxString m_headerText;
     wxString m_beforeHit = "<";
     wxString m_afterHit = ">";
-    // One slot per row, null for rows without a record.
-    std::vector<std::unique_ptr<CContextHitInfo>> m_hitInfos;
+    HitRecords m_hitInfos;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -119,6 +119,14 @@ int64_t TreeList::InsertItem(const TreeListItem& item, bool show)
     return row;
 }
 
+int64_t TreeList::InsertUtf8(const char* bytes, uint32_t length, int level, bool show)
+{
+    const int64_t row = m_model.AppendUtf8(bytes, length, level, false, false, show);
+    NoteWidth(row);
+    ScheduleUpdate();
+    return row;
+}
+
 void TreeList::DeleteAllItems()
 {
     m_model.Clear();

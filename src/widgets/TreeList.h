@@ -121,6 +121,8 @@ public:
     void Render(wxDC& dc, bool focused);
 
 protected:
+    // InsertItem for a text given as UTF-8 bytes in the row store's encoding, copied as they are.
+    int64_t InsertUtf8(const char* bytes, uint32_t length, int level, bool show);
     // A new printout of this list for printing and preview; the list owns nothing it returns.
     virtual wxPrintout* CreatePrintout();
 

@@ -10,6 +10,7 @@
 
 #include <wx/string.h>
 
+#include "widgets/PagedVector.h"
 #include "widgets/TreeListText.h"
 
 class TreeListMatcher;
@@ -65,6 +66,10 @@ public:
     // to); a row appended with show false stays hidden until the rows are laid out again. A negative
     // level counts as 0.
     int64_t Append(const wxString& text, int level, bool selected, bool expanded, bool show);
+    // The same with the text as UTF-8 bytes in the store's own encoding (what TreeListText keeps), copied
+    // as they are.
+    int64_t AppendUtf8(const char* bytes, uint32_t length, int level, bool selected, bool expanded,
+                       bool show);
     // Removes every row; current, anchor and pending click become none, top, offsets and widths 0.
     void Clear();
 
@@ -174,9 +179,11 @@ private:
     int64_t MaxTop() const;
     int64_t VerticalScale() const;
 
-    std::vector<TreeListRow> m_rows;
+    int64_t AddRow(TreeListRow row, bool selected, bool show);
+
+    PagedVector<TreeListRow> m_rows;
     TreeListText m_texts;
-    std::vector<int64_t> m_shown; // display position -> row
+    PagedVector<int64_t> m_shown; // display position -> row
     bool m_treeMode = true;
 
     int64_t m_current = -1;

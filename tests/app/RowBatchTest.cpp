@@ -243,8 +243,8 @@ TEST(RowBatcher, RecordsOfRowsNobodyShowedAreFreed)
         CRunBatch batch;
         ASSERT_TRUE(batcher.Take(batch));
         // A record taken out of its entry is the taker's.
-        std::unique_ptr<CContextHitInfo> shown(batch[0].record);
-        batch[0].record = nullptr;
+        ASSERT_NE(batch.GetRecord(batch[0]), nullptr);
+        CContextHitInfo shown = std::move(*batch.GetRecord(batch[0]));
         batch.Clear();
         EXPECT_EQ(name.UseCount(), 2u);
 
@@ -259,6 +259,54 @@ TEST(RowBatcher, RecordsOfRowsNobodyShowedAreFreed)
         batcher.Flush();
     }
     EXPECT_EQ(name.UseCount(), 1u);
+}
+
+TEST(RowBatcher, EachHitRowKeepsItsOwnRecordAcrossHandOvers)
+{
+    // Rows with and without records handed over in pieces of different sizes: however the batches
+    // were joined, each hit row comes with the record that was given with it, and its text's bytes.
+    const CSharedPath name("/data/file.txt");
+    const size_t pieces[] = {1, 2, 3, 7, 64};
+    for (size_t piece : pieces) {
+        SCOPED_TRACE(piece);
+        CRowBatcher batcher;
+        for (int i = 0; i < 200; ++i) {
+            if (i % 3 == 0) {
+                batcher.AddLine("file " + std::to_string(i), 0);
+            } else {
+                auto* record = new CContextHitInfo;
+                record->path = name;
+                record->line = i;
+                record->offset = i * 7;
+                batcher.AddHitLine("hit " + std::to_string(i), record, 1);
+            }
+            if ((i + 1) % piece == 0)
+                batcher.Flush();
+        }
+        batcher.Flush();
+        CRunBatch batch;
+        ASSERT_TRUE(batcher.Take(batch));
+        ASSERT_EQ(batch.size(), 200u);
+        // The records travel by value: the run's own allocations are gone, the path is held once each.
+        EXPECT_EQ(name.UseCount(), 1u + 133u);
+        for (size_t i = 0; i < batch.size(); ++i) {
+            SCOPED_TRACE(i);
+            const CRunEntry& entry = batch[i];
+            const bool hit = i % 3 != 0;
+            EXPECT_EQ(entry.kind, hit ? CRunEntry::HitLine : CRunEntry::Line);
+            const std::string text = (hit ? "hit " : "file ") + std::to_string(i);
+            EXPECT_EQ(std::string(batch.GetBytes(entry), entry.length), text);
+            const CContextHitInfo* record = batch.GetRecord(entry);
+            ASSERT_EQ(record != nullptr, hit);
+            if (hit) {
+                EXPECT_EQ(record->line, int64_t(i));
+                EXPECT_EQ(record->offset, int64_t(i) * 7);
+                EXPECT_TRUE(record->path.SharesTextWith(name));
+            }
+        }
+        batch.Clear();
+        EXPECT_EQ(name.UseCount(), 1u);
+    }
 }
 
 TEST(StopSwitch, ARequestReachesARunOnlyWhileItIsAttached)

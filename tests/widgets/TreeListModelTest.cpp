@@ -1,7 +1,9 @@
 // The tree list's model without a window: layout against a plain recomputation, selection rules of
 // clicks and keys, Find, copying, scrolling and the compact text store.
-#include "widgets/TreeListFind.h"
 #include "widgets/TreeListModel.h"
+#include "widgets/TreeListFind.h"
+
+#include "platform/Utf.h"
 
 #include <gtest/gtest.h>
 
@@ -603,4 +605,48 @@ TEST(TreeListModelText, TextsComeBackExactly)
             }
     EXPECT_EQ(model.GetText(-1), "");
     EXPECT_EQ(model.GetText(row), "");
+}
+
+TEST(TreeListModelText, BytesAppendedAsTheyAreMatchTextsAppendedAsStrings)
+{
+    wxString surrogate;
+    surrogate.append(1, wchar_t(0xDC00));
+    const wxString texts[] = {
+        "",
+        "Line 12 - \x01\x02return\x01\x03 0;",
+        wxString::FromUTF8("gr\xc3\xbc\xc3\x9f \xe4\xb8\xad\xe6\x96\x87 \xf0\x9f\x98\x80"),
+        "a" + surrogate + "b",
+        wxString('y', 5 * 1024 * 1024), // longer than one block of the store
+    };
+    struct Case {
+        int level;
+        bool show;
+    };
+    const Case cases[] = {{0, true}, {1, true}, {2, false}, {-3, true}, {1, false}};
+    TreeListModel strings, bytes;
+    for (const Case& c : cases)
+        for (const wxString& text : texts) {
+            std::string encoded;
+            for (wxUniChar ch : text)
+                AppendUtf8(encoded, char32_t(ch.GetValue()));
+            const int64_t a = strings.Append(text, c.level, false, false, c.show);
+            const int64_t b =
+                bytes.AppendUtf8(encoded.data(), uint32_t(encoded.size()), c.level, false, false, c.show);
+            ASSERT_EQ(a, b);
+        }
+    ASSERT_EQ(strings.GetRowCount(), bytes.GetRowCount());
+    for (int64_t row = 0; row < strings.GetRowCount(); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(bytes.GetText(row), strings.GetText(row));
+        uint32_t a = 0, b = 0;
+        const char* pa = strings.GetTextBytes(row, &a);
+        const char* pb = bytes.GetTextBytes(row, &b);
+        ASSERT_EQ(a, b);
+        EXPECT_EQ(std::string(pa, a), std::string(pb, b));
+        EXPECT_EQ(bytes.GetRow(row).level, strings.GetRow(row).level);
+        EXPECT_EQ(bytes.GetRow(row).displayPosition, strings.GetRow(row).displayPosition);
+        EXPECT_EQ(bytes.GetRow(row).lineMask, strings.GetRow(row).lineMask);
+    }
+    EXPECT_EQ(bytes.GetShownCount(), strings.GetShownCount());
+    EXPECT_EQ(bytes.GetCurrentRow(), strings.GetCurrentRow());
 }

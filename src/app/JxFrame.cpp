@@ -361,7 +361,7 @@ jxFrame::~jxFrame()
             thread->Wait(wxTHREAD_WAIT_BLOCK);
         m_workerActive = false;
     }
-    m_backlog.Clear();
+    m_backlog.clear();
     m_reporter.SetInterface(nullptr);
     m_gui.SetFrame(nullptr);
     SaveSettings();

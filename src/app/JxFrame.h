@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -404,7 +405,13 @@ private:
     int64_t ExecuteRun(CFileArray& files, const std::vector<CStringPair*>& pairs, uint64_t stepTotal,
                        bool replace, RunSource source);
     void HandleRunEvent(wxThreadEvent& event);
-    void HandleRunEntry(CRunEntry& entry);
+    void HandleRunEntry(CRunBatch& batch, CRunEntry& entry);
+    // Whether reports taken from the batcher wait to be handled.
+    bool IsBacklogLeft() const
+    {
+        // Batches are never handed over empty.
+        return m_backlog.size() > 1 || (!m_backlog.empty() && m_backlogNext < m_backlog.front().size());
+    }
     // The reporter as every run but a worker's uses it, and as a worker's does.
     void WireReporter(bool worker);
     // Handles reports within the budget; take: a new batch may be taken from the batcher.
@@ -427,8 +434,8 @@ private:
     // A worker run's reporter reads these: the window's options, and its progress always reported.
     CSearchOptions m_workerOptions;
     wxTimer m_runEventTimer;
-    CRunBatch m_backlog; // taken from the batcher, not yet handled
-    size_t m_backlogNext = 0;
+    std::deque<CRunBatch> m_backlog; // taken from the batcher, not yet handled
+    size_t m_backlogNext = 0;        // in the first of them
     wxString m_entryText;
     bool m_runEventsHeld = false;
     bool m_continuationPending = false;    // more reports are handled on the next idle time

@@ -270,7 +270,7 @@ void jxFrame::WireReporter(bool worker)
 bool jxFrame::StartWorker()
 {
     m_rowBatcher.Reset();
-    m_backlog.Clear();
+    m_backlog.clear();
     m_backlogNext = 0;
     m_gaugeState = CGaugeState();
     m_workerDone.store(false);
@@ -377,8 +377,8 @@ void jxFrame::DrainRunEvents(bool take)
     // What is left of a batch, or waits with the batcher, is handled as soon as the window has handled
     // its own events (input, timers, painting: idle time comes after them all), not at the next tick:
     // the worker waits while too much is waiting.
-    m_continuationPending = !m_runEventsHeld && m_workerActive &&
-                            (m_backlogNext < m_backlog.size() || m_rowBatcher.GetPendingCount() > 0);
+    m_continuationPending =
+        !m_runEventsHeld && m_workerActive && (IsBacklogLeft() || m_rowBatcher.GetPendingCount() > 0);
 }
 
 void jxFrame::OnRunEventsIdle(wxIdleEvent& event)
@@ -409,14 +409,21 @@ size_t jxFrame::HandleRunEvents(size_t maxEvents, int budgetMs, bool take)
     const int64_t start = NowMs();
     size_t done = 0;
     while (done < maxEvents) {
-        if (m_backlogNext >= m_backlog.size()) {
-            // A batch handled within the budget: the next one, when the worker has handed one over.
-            m_backlog.Clear();
-            m_backlogNext = 0;
+        if (m_backlog.empty() || m_backlogNext >= m_backlog.front().size()) {
+            // A batch handled within the budget: the worker fills it again; then the next one, when
+            // the worker has handed one over.
+            if (!m_backlog.empty()) {
+                m_rowBatcher.Recycle(std::move(m_backlog.front()));
+                m_backlog.pop_front();
+                m_backlogNext = 0;
+                continue;
+            }
             if (!take || !m_rowBatcher.Take(m_backlog))
                 break;
+            continue;
         }
-        HandleRunEntry(m_backlog[m_backlogNext++]);
+        CRunBatch& batch = m_backlog.front();
+        HandleRunEntry(batch, batch[m_backlogNext++]);
         ++done;
         if (done % 64 == 0 && NowMs() - start >= budgetMs)
             break;
@@ -427,25 +434,24 @@ size_t jxFrame::HandleRunEvents(size_t maxEvents, int budgetMs, bool take)
     m_pendingStatus.clear();
     SyncGauge();
     m_handlingRunEvents = false;
-    if (m_workerActive && m_backlogNext >= m_backlog.size() && m_workerDone.load() &&
-        m_rowBatcher.GetPendingCount() == 0)
+    if (m_workerActive && !IsBacklogLeft() && m_workerDone.load() && m_rowBatcher.GetPendingCount() == 0)
         FinishWorkerRun();
     return done;
 }
 
-void jxFrame::HandleRunEntry(CRunEntry& entry)
+void jxFrame::HandleRunEntry(CRunBatch& batch, CRunEntry& entry)
 {
     switch (entry.kind) {
     case CRunEntry::Line:
         // The text goes into the list as the bytes it came in.
-        m_gui.AddRowUtf8(m_backlog.GetBytes(entry), entry.length, entry.value, nullptr);
+        m_gui.AddRowUtf8(batch.GetBytes(entry), entry.length, entry.value, nullptr);
         break;
     case CRunEntry::HitLine:
-        if (CContextHitInfo* record = m_backlog.GetRecord(entry))
-            m_gui.AddRowUtf8(m_backlog.GetBytes(entry), entry.length, entry.value, record);
+        if (CContextHitInfo* record = batch.GetRecord(entry))
+            m_gui.AddRowUtf8(batch.GetBytes(entry), entry.length, entry.value, record);
         break;
     case CRunEntry::Status:
-        m_backlog.GetText(entry, m_pendingStatus[entry.value]);
+        batch.GetText(entry, m_pendingStatus[entry.value]);
         break;
     case CRunEntry::Begin:
         m_gui.BeginRun(false);
@@ -519,7 +525,8 @@ void jxFrame::FinishWorkerRun()
     if (wxThread* thread = GetThread())
         thread->Wait(wxTHREAD_WAIT_BLOCK);
     WireReporter(false);
-    m_backlog.Shrink();
+    m_backlog.clear();
+    m_backlogNext = 0;
     m_rowBatcher.Shrink();
     m_workerActive = false;
     m_gaugeState.Hide();

@@ -21,7 +21,9 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -49,7 +51,14 @@ public:
     CRunBatch() = default;
     CRunBatch(const CRunBatch&) = delete;
     CRunBatch& operator=(const CRunBatch&) = delete;
-    ~CRunBatch() { Clear(); }
+    CRunBatch(CRunBatch&& other) noexcept { Swap(other); }
+    CRunBatch& operator=(CRunBatch&& other) noexcept
+    {
+        Shrink();
+        Swap(other);
+        return *this;
+    }
+    ~CRunBatch() = default;
 
     size_t size() const { return m_entries.size(); }
     bool empty() const { return m_entries.empty(); }
@@ -58,7 +67,7 @@ public:
     // The entry's text, into out (whose storage is reused).
     void GetText(const CRunEntry& entry, wxString& out) const;
     // The entry's text as UTF-8 (lone surrogates as their own sequences), entry.length bytes.
-    const char* GetBytes(const CRunEntry& entry) const { return m_text.data() + entry.offset; }
+    const char* GetBytes(const CRunEntry& entry) const { return m_text.get() + entry.offset; }
     // The entry's record, held by the batch until it is cleared; null for an entry without one.
     CContextHitInfo* GetRecord(const CRunEntry& entry)
     {
@@ -71,17 +80,22 @@ public:
                CContextHitInfo* record = nullptr);
     // Moves every entry of other to the end of this batch; other is left empty.
     void Append(CRunBatch& other);
-    void Swap(CRunBatch& other);
-    // Empties the batch, records included.
+    void Swap(CRunBatch& other) noexcept;
+    // Empties the batch, records included; the memory stays for the next use.
     void Clear();
     // Memory kept for the next use is given back too.
     void Shrink();
 
 private:
+    // Room for more bytes at the end of the text, grown without filling it first.
+    char* ReserveText(size_t more);
+
     std::vector<CRunEntry> m_entries;
     // UTF-8, with any code point a text may hold (a lone surrogate too) encoded the same way, so
     // that it comes back exactly: a quarter of the room of wide characters for the usual row.
-    std::string m_text;
+    std::unique_ptr<char[]> m_text;
+    size_t m_textSize = 0;
+    size_t m_textCapacity = 0;
     std::vector<CContextHitInfo> m_records;
 };
 
@@ -111,6 +125,10 @@ public:
     // Appends everything handed over to out; false when there was nothing. Each take that finds
     // something is one batch.
     bool Take(CRunBatch& out);
+    // The same, the batches as they were handed over, moved to the end of out without a copy.
+    bool Take(std::deque<CRunBatch>& out);
+    // A batch taken and handled, given back so that the worker fills it again without allocating.
+    void Recycle(CRunBatch&& batch);
     size_t GetPendingCount() const;
     uint64_t GetBatchCount() const;
     // Before a run: nothing of an earlier one is kept, and the worker waits again when the window
@@ -146,7 +164,9 @@ private:
     // Handed over, waiting for the window.
     mutable std::mutex m_mutex;
     std::condition_variable m_space;
-    CRunBatch m_ready;
+    std::deque<CRunBatch> m_ready;
+    size_t m_readyEntries = 0;
+    std::vector<CRunBatch> m_spare; // handled, emptied, kept for the worker
     std::atomic<size_t> m_capacity;
     bool m_released = false;
     uint64_t m_batches = 0;

@@ -13,6 +13,7 @@
 #include "app/GaugeState.h"
 #include "app/RowBatch.h"
 #include "app/StopSwitch.h"
+#include "platform/Utf.h"
 #include "run/ContextHitInfo.h"
 
 namespace {
@@ -306,6 +307,43 @@ TEST(RowBatcher, EachHitRowKeepsItsOwnRecordAcrossHandOvers)
         }
         batch.Clear();
         EXPECT_EQ(name.UseCount(), 1u);
+    }
+}
+
+TEST(RunBatch, TextsAreStoredAsTheSharedEncoderWritesThem)
+{
+    // Runs of plain ASCII are copied eight characters at a time: every place a character outside
+    // ASCII may stand in such a run, and every kind of character, must come out as the shared
+    // encoder writes it.
+    std::vector<std::wstring> texts = {
+        L"",
+        L"a",
+        L"exactly8",
+        L"sixteen chars ok",
+        L"Line 12 - \x01\x02return\x01\x03 0;",
+        std::wstring(1, wchar_t(0xD800)) + L"lone surrogate then ASCII",
+        L"\x7f\x80\x7ff\x800\xffff\x10000\x10ffff",
+        std::wstring(1, wchar_t(0x110000)) + L"above the range",
+        std::wstring(3000, L'x'),
+    };
+    for (size_t at = 0; at < 17; ++at) {
+        std::wstring text = L"0123456789abcdef";
+        text.insert(at, 1, wchar_t(0x4E2D));
+        texts.push_back(text);
+    }
+    CRunBatch batch;
+    for (const std::wstring& text : texts)
+        batch.Add(CRunEntry::Line, 0, wxString(text));
+    ASSERT_EQ(batch.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::string expected;
+        AppendUtf8(expected, texts[i].data(), texts[i].size());
+        EXPECT_EQ(std::string(batch.GetBytes(batch[i]), batch[i].length), expected);
+        wxString back;
+        batch.GetText(batch[i], back);
+        if (texts[i].find(wchar_t(0x110000)) == std::wstring::npos)
+            EXPECT_EQ(back.ToStdWstring(), texts[i]);
     }
 }
 

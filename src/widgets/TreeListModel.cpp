@@ -64,12 +64,17 @@ int64_t TreeListModel::AddRow(TreeListRow row, bool selected, bool show)
     m_rows.push_back(row);
     if (selected)
         SetRowSelected(index, true);
+    // A deeper row gives the shown row before it a button.
+    if (index > 0 && GetRow(index - 1).displayPosition >= 0 && row.level > GetRow(index - 1).level)
+        NoteChanged(GetRow(index - 1).displayPosition);
     if (!show)
         return index;
 
     // A shown row right before the new one opens: so a first child arrives shown.
-    if (index > 0 && GetRow(index - 1).displayPosition >= 0)
+    if (index > 0 && GetRow(index - 1).displayPosition >= 0 && !GetRow(index - 1).expanded) {
         Row(index - 1).expanded = true;
+        NoteChanged(GetRow(index - 1).displayPosition);
+    }
     // The new row is shown only where a full layout would show it, so a row arriving under a collapsed
     // row (or after a jump of levels) stays hidden with its siblings.
     int64_t limit = 0;
@@ -81,6 +86,7 @@ int64_t TreeListModel::AddRow(TreeListRow row, bool selected, bool show)
         return index;
 
     Row(index).displayPosition = GetShownCount();
+    NoteChanged(GetShownCount());
     m_shown.push_back(index);
     m_current = index;
 
@@ -94,6 +100,7 @@ int64_t TreeListModel::AddRow(TreeListRow row, bool selected, bool show)
         if (before.lineMask & bit)
             break;
         before.lineMask |= bit;
+        NoteChanged(int64_t(p));
         if (MaskLevel(before.level) <= newLevel)
             break;
     }
@@ -104,6 +111,7 @@ void TreeListModel::Clear()
 {
     m_rows.clear();
     m_shown.clear();
+    NoteChanged(0);
     m_texts.Clear();
     m_current = m_anchor = m_pendingClick = -1;
     m_selectedCount = 0;
@@ -124,6 +132,7 @@ void TreeListModel::SetTreeMode(bool tree)
 
 void TreeListModel::UpdateVisibleRows()
 {
+    NoteChanged(0);
     m_shown.clear();
     m_parentOfRow = m_parentAnswer = -1;
     int64_t limit = 0;

@@ -4,6 +4,7 @@
 // arithmetic of a page of rows. No window is involved, so every rule is checked without a display.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -156,6 +157,16 @@ public:
     // The y of a shown row's band, when it lies on the page.
     bool RowTop(int64_t row, int* y) const;
 
+    // The smallest display position whose row may look different since the last call (a row shown
+    // there, its connector lines or its button); INT64_MAX when none. Rows appended and laid out again
+    // count; what the window changes itself (selection, scrolling) it draws itself.
+    int64_t TakeFirstChangedPosition()
+    {
+        const int64_t first = m_firstChanged;
+        m_firstChanged = INT64_MAX;
+        return first;
+    }
+
     int64_t GetWidestRow() const { return m_widest; }
     void NoteRowWidth(int64_t width);
     int64_t GetHorizontalOffset() const { return m_hOffset; }
@@ -206,6 +217,9 @@ private:
     int64_t m_widest = 0;
     int64_t m_hOffset = 0;
     int64_t m_wheelRest = 0;
+
+    int64_t m_firstChanged = INT64_MAX;
+    void NoteChanged(int64_t position) { m_firstChanged = std::min(m_firstChanged, position); }
 
     // The last ParentRow answer: walking rows in order asks for the same parent again and again.
     mutable int64_t m_parentOfRow = -1;

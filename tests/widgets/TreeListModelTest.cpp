@@ -650,3 +650,44 @@ TEST(TreeListModelText, BytesAppendedAsTheyAreMatchTextsAppendedAsStrings)
     EXPECT_EQ(bytes.GetShownCount(), strings.GetShownCount());
     EXPECT_EQ(bytes.GetCurrentRow(), strings.GetCurrentRow());
 }
+
+TEST(TreeListModelLayout, AppendedRowsNameTheFirstPositionThatLooksDifferent)
+{
+    // Rows already there (levels), then one appended (level, shown), and the first display position
+    // whose row changed: the new row's own, a row before it that gained a button or an open state,
+    // or the first row a connector line now passes through.
+    struct Case {
+        const char* name;
+        std::vector<int> before;
+        int level;
+        bool show;
+        int64_t first;
+    };
+    const Case cases[] = {
+        {"first row", {}, 0, true, 0},
+        {"a sibling continues the line of the one before", {0, 1, 1}, 1, true, 2},
+        {"a child of the last row", {0, 1, 1}, 2, true, 2},
+        {"a first child opens its parent", {0, 1}, 2, true, 1},
+        {"a new file row draws its line through the hits", {0, 1, 1, 1}, 0, true, 0},
+        {"a deeper row appended hidden gives its parent a button", {0, 0}, 1, false, 1},
+        {"a sibling appended hidden changes nothing", {0, 0}, 0, false, INT64_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TreeListModel model;
+        for (int level : c.before)
+            model.Append("row", level, false, false, true);
+        model.TakeFirstChangedPosition();
+        EXPECT_EQ(model.TakeFirstChangedPosition(), INT64_MAX) << "asking hands the position over";
+        model.Append("new", c.level, false, false, c.show);
+        EXPECT_EQ(model.TakeFirstChangedPosition(), c.first);
+    }
+    // Laying the rows out again and clearing them change every position.
+    TreeListModel model;
+    model.Append("row", 0, false, false, true);
+    model.TakeFirstChangedPosition();
+    model.SetTreeMode(false);
+    EXPECT_EQ(model.TakeFirstChangedPosition(), 0);
+    model.Clear();
+    EXPECT_EQ(model.TakeFirstChangedPosition(), 0);
+}

@@ -67,6 +67,9 @@ public:
     // folders, 2 their paths.
     void CopyFileNames(int mode);
 
+    // Bytes held for the rows, their texts and their records, for the benchmark's accounting.
+    uint64_t ReservedBytes() const { return GetModel().ReservedBytes() + m_hitInfos.ReservedBytes(); }
+
     // The results as an HTML page (html true) or as plain text; empty without rows.
     wxString ToHtml(bool html) const;
     static wxString RowToHtml(const wxString& text);

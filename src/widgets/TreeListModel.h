@@ -12,6 +12,7 @@
 #include <wx/string.h>
 
 #include "widgets/PagedVector.h"
+#include "widgets/ShownRows.h"
 #include "widgets/TreeListText.h"
 
 class TreeListMatcher;
@@ -194,7 +195,7 @@ private:
 
     PagedVector<TreeListRow> m_rows;
     TreeListText m_texts;
-    PagedVector<int64_t> m_shown; // display position -> row
+    ShownRows m_shown; // display position -> row
     bool m_treeMode = true;
 
     int64_t m_current = -1;

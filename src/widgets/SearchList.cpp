@@ -61,7 +61,10 @@ void SearchList::DrawItem(wxDC& dc, int64_t row, int, int x, int y, bool selecte
     const wxColour hit = scheme.GetRowFoundColour(selected);
     const wxColour file = scheme.GetRowFileColour(selected);
     int x0 = x + 1;
-    for (const SearchListText::DrawSegment& segment : SearchListText::SplitForDrawing(GetRowText(row))) {
+    const std::vector<SearchListText::DrawSegment> segments =
+        SearchListText::SplitForDrawing(GetRowText(row));
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const SearchListText::DrawSegment& segment = segments[i];
         x0 += segment.gap;
         switch (segment.kind) {
         case SearchListText::SegmentKind::Text:
@@ -75,8 +78,27 @@ void SearchList::DrawItem(wxDC& dc, int64_t row, int, int x, int y, bool selecte
             break;
         }
         dc.DrawText(segment.text, x0, y + 1);
-        x0 += dc.GetTextExtent(segment.text).x;
+        // Only the segments before the last need their widths.
+        if (i + 1 < segments.size())
+            x0 += SegmentWidth(dc, segment.text);
     }
+}
+
+int SearchList::SegmentWidth(wxDC& dc, const wxString& text)
+{
+    // While rows stream in, the same page is drawn again and again with the same texts: on the
+    // window, a text's width is laid out once for the font it is drawn in. Other devices (printing,
+    // drawing into memory) measure each time.
+    if (!IsPaintingWindow())
+        return dc.GetTextExtent(text).x;
+    if (!(dc.GetFont() == m_segmentFont) || m_segmentWidths.size() > 4096) {
+        m_segmentWidths.clear();
+        m_segmentFont = dc.GetFont();
+    }
+    auto it = m_segmentWidths.find(text);
+    if (it == m_segmentWidths.end())
+        it = m_segmentWidths.emplace(text, dc.GetTextExtent(text).x).first;
+    return it->second;
 }
 
 void SearchList::SetHitMarkers(const wxString& before, const wxString& after)

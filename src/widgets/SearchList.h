@@ -7,9 +7,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <wx/arrstr.h>
+#include <wx/font.h>
+#include <wx/hashmap.h>
 #include <wx/string.h>
 
 #include "run/ContextHitInfo.h"
@@ -84,6 +87,7 @@ protected:
 
 private:
     void DeleteHitInfos();
+    int SegmentWidth(wxDC& dc, const wxString& text);
     void OnBeginDrag(wxListEvent& event);
     void OnCopy(wxCommandEvent& event);
 
@@ -91,6 +95,9 @@ private:
     wxString m_beforeHit = "<";
     wxString m_afterHit = ">";
     HitRecords m_hitInfos;
+    // Widths of the texts drawn on the window, for the font they were measured in.
+    std::unordered_map<wxString, int, wxStringHash, wxStringEqual> m_segmentWidths;
+    wxFont m_segmentFont;
 
     wxDECLARE_EVENT_TABLE();
 };

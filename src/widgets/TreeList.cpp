@@ -569,7 +569,9 @@ void TreeList::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
     const wxRect clip = GetUpdateRegion().GetBox();
+    m_paintingWindow = true;
     Render(dc, HasFocus(), &clip);
+    m_paintingWindow = false;
 }
 
 void TreeList::Render(wxDC& dc)

@@ -122,6 +122,8 @@ public:
     void Render(wxDC& dc, bool focused, const wxRect* clip = nullptr);
 
 protected:
+    // Whether the list is drawing itself on the window now (not into memory or onto a printer).
+    bool IsPaintingWindow() const { return m_paintingWindow; }
     // InsertItem for a text given as UTF-8 bytes in the row store's encoding, copied as they are.
     int64_t InsertUtf8(const char* bytes, uint32_t length, int level, bool show);
     // A new printout of this list for printing and preview; the list owns nothing it returns.
@@ -176,6 +178,7 @@ private:
         wxColour window, text, selection, selectedText, lines, connectors;
     };
     PaintColours m_paint;
+    bool m_paintingWindow = false;
 
     wxFindReplaceData m_findData{wxFR_DOWN};
     FindDialogLink m_find;

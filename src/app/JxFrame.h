@@ -436,7 +436,6 @@ private:
     wxTimer m_runEventTimer;
     std::deque<CRunBatch> m_backlog; // taken from the batcher, not yet handled
     size_t m_backlogNext = 0;        // in the first of them
-    wxString m_entryText;
     bool m_runEventsHeld = false;
     bool m_continuationPending = false;    // more reports are handled on the next idle time
     std::atomic<bool> m_wakeQueued{false}; // the worker asked for the window's next idle time

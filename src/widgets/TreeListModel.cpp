@@ -42,7 +42,7 @@ const char* TreeListModel::GetTextBytes(int64_t row, uint32_t* bytes) const
 int64_t TreeListModel::Append(const wxString& text, int level, bool selected, bool expanded, bool show)
 {
     TreeListRow row;
-    row.level = std::max(level, 0);
+    row.level = int16_t(std::clamp(level, 0, kMaxLevel));
     row.expanded = expanded;
     row.text = m_texts.Append(text, &row.textBytes);
     return AddRow(row, selected, show);
@@ -52,7 +52,7 @@ int64_t TreeListModel::AppendUtf8(const char* bytes, uint32_t length, int level,
                                   bool show)
 {
     TreeListRow row;
-    row.level = std::max(level, 0);
+    row.level = int16_t(std::clamp(level, 0, kMaxLevel));
     row.expanded = expanded;
     row.text = m_texts.AppendUtf8(bytes, length, &row.textBytes);
     return AddRow(row, selected, show);
@@ -82,10 +82,10 @@ int64_t TreeListModel::AddRow(TreeListRow row, bool selected, bool show)
         const TreeListRow& last = GetRow(m_shown.back());
         limit = int64_t(last.level) + (m_treeMode ? (last.expanded ? 1 : 0) : 1);
     }
-    if (row.level > limit)
+    if (row.level > limit || GetShownCount() >= kMaxShown)
         return index;
 
-    Row(index).displayPosition = GetShownCount();
+    Row(index).displayPosition = int32_t(GetShownCount());
     NoteChanged(GetShownCount());
     m_shown.push_back(index);
     m_current = index;
@@ -143,7 +143,12 @@ void TreeListModel::UpdateVisibleRows()
             row.lineMask = 0;
             continue;
         }
-        row.displayPosition = int64_t(m_shown.size());
+        if (int64_t(m_shown.size()) >= kMaxShown) {
+            row.displayPosition = -1;
+            row.lineMask = 0;
+            continue;
+        }
+        row.displayPosition = int32_t(m_shown.size());
         m_shown.push_back(int64_t(i));
         limit = int64_t(row.level) + (m_treeMode ? (row.expanded ? 1 : 0) : 1);
     }

@@ -17,16 +17,18 @@
 
 class TreeListMatcher;
 
-// One stored row: the fields of a TreeListItem, with the text kept in the list's shared store.
+// One stored row: the fields of a TreeListItem, with the text kept in the list's shared store, in 24
+// bytes (a million rows are 24 MB).
 struct TreeListRow {
-    int64_t displayPosition = -1; // among the shown rows; -1 while hidden
     TreeListText::Ref text = 0;
+    int32_t displayPosition = -1; // among the shown rows; -1 while hidden
     uint32_t textBytes = 0;
     uint32_t lineMask = 0; // bit k: the connector line of level k passes through the row
-    int32_t level = 0;
+    int16_t level = 0;
     bool selected = false;
     bool expanded = false;
 };
+static_assert(sizeof(TreeListRow) == 24, "a row stays small: lists hold millions");
 
 // The keys that move, select, expand or scroll.
 enum class TreeListKey { Space, Home, End, Up, Down, Left, Right, PageUp, PageDown };
@@ -51,6 +53,8 @@ public:
     static constexpr int kIndent = 17;       // pixels per level
     static constexpr int kMaxLineLevel = 31; // connector lines exist for levels 0 to 31
     static constexpr int kButtonSize = 9;
+    static constexpr int kMaxLevel = INT16_MAX;
+    static constexpr int64_t kMaxShown = INT32_MAX;
 
     using TextOf = std::function<wxString(int64_t row)>;
 
@@ -66,7 +70,7 @@ public:
     // Appends a row and returns its index. A shown row (show true) is placed after the shown rows and
     // becomes current, unless the tree hides it (its level lies deeper than the last shown row opens
     // to); a row appended with show false stays hidden until the rows are laid out again. A negative
-    // level counts as 0.
+    // level counts as 0, one above kMaxLevel as kMaxLevel; rows beyond kMaxShown stay hidden.
     int64_t Append(const wxString& text, int level, bool selected, bool expanded, bool show);
     // The same with the text as UTF-8 bytes in the store's own encoding (what TreeListText keeps), copied
     // as they are.

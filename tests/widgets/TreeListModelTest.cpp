@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 #include <set>
 #include <vector>
@@ -690,4 +691,27 @@ TEST(TreeListModelLayout, AppendedRowsNameTheFirstPositionThatLooksDifferent)
     EXPECT_EQ(model.TakeFirstChangedPosition(), 0);
     model.Clear();
     EXPECT_EQ(model.TakeFirstChangedPosition(), 0);
+}
+
+TEST(TreeListModelText, LevelsAreKeptWithinTheirRange)
+{
+    struct Case {
+        int given;
+        int kept;
+    };
+    const Case cases[] = {{-3, 0},
+                          {0, 0},
+                          {1, 1},
+                          {31, 31},
+                          {32, 32},
+                          {TreeListModel::kMaxLevel, TreeListModel::kMaxLevel},
+                          {40000, TreeListModel::kMaxLevel},
+                          {INT_MAX, TreeListModel::kMaxLevel}};
+    for (const Case& c : cases) {
+        TreeListModel strings, bytes;
+        strings.Append("row", c.given, false, false, true);
+        bytes.AppendUtf8("row", 3, c.given, false, false, true);
+        EXPECT_EQ(strings.GetRow(0).level, c.kept) << c.given;
+        EXPECT_EQ(bytes.GetRow(0).level, c.kept) << c.given;
+    }
 }

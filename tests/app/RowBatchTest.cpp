@@ -313,8 +313,8 @@ TEST(RowBatcher, EachHitRowKeepsItsOwnRecordAcrossHandOvers)
 TEST(RunBatch, TextsAreStoredAsTheSharedEncoderWritesThem)
 {
     // Runs of plain ASCII are copied eight characters at a time: every place a character outside
-    // ASCII may stand in such a run, and every kind of character, must come out as the shared
-    // encoder writes it.
+    // ASCII (or a negative one) may stand in such runs, and every kind of character, must come out as
+    // the shared encoder writes it.
     std::vector<std::wstring> texts = {
         L"",
         L"a",
@@ -326,10 +326,12 @@ TEST(RunBatch, TextsAreStoredAsTheSharedEncoderWritesThem)
         std::wstring(1, wchar_t(0x110000)) + L"above the range",
         std::wstring(3000, L'x'),
     };
-    for (size_t at = 0; at < 17; ++at) {
-        std::wstring text = L"0123456789abcdef";
-        text.insert(at, 1, wchar_t(0x4E2D));
-        texts.push_back(text);
+    for (wchar_t odd : {wchar_t(0x4E2D), wchar_t(0x80), wchar_t(-1), wchar_t(0x7F)}) {
+        for (size_t at = 0; at <= 40; ++at) {
+            std::wstring text = L"0123456789abcdef0123456789abcdef01234567";
+            text.insert(at, 1, odd);
+            texts.push_back(text);
+        }
     }
     CRunBatch batch;
     for (const std::wstring& text : texts)
@@ -342,7 +344,8 @@ TEST(RunBatch, TextsAreStoredAsTheSharedEncoderWritesThem)
         EXPECT_EQ(std::string(batch.GetBytes(batch[i]), batch[i].length), expected);
         wxString back;
         batch.GetText(batch[i], back);
-        if (texts[i].find(wchar_t(0x110000)) == std::wstring::npos)
+        if (texts[i].find(wchar_t(0x110000)) == std::wstring::npos &&
+            texts[i].find(wchar_t(-1)) == std::wstring::npos)
             EXPECT_EQ(back.ToStdWstring(), texts[i]);
     }
 }

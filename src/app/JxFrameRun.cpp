@@ -1,7 +1,5 @@
 // Starting, running and ending runs: the file list, the worker and its life, a run on the GUI
 // thread, and the handling of what a run on the worker reports.
-#include <malloc.h>
-
 #include <chrono>
 
 #include <wx/app.h>
@@ -271,9 +269,6 @@ void jxFrame::WireReporter(bool worker)
 
 bool jxFrame::StartWorker()
 {
-    // The walk's threads freed what they used to read the folders; the rows to come are given the
-    // memory back rather than new memory beside it.
-    malloc_trim(0);
     m_rowBatcher.Reset();
     m_backlog.clear();
     m_backlogNext = 0;

@@ -9,10 +9,10 @@
 // runs (its rows streaming into the list) and, apart, while the file list is walked before it. Prints
 // one line:
 //
-//   seconds=S walk_seconds=W rows=N hit_rows=N files=N peak_mb=M start_mb=M end_mb=M list_mb=L max_gap_ms=G
+//   seconds=S walk_s=W rows=N hit_rows=N files=N peak_mb=M start_mb=M end_mb=M list_mb=L max_gap_ms=G
 //   walk_gap_ms=W batches=B
 //
-// seconds: from the command to the last row in the list; walk_seconds: from the command to the start
+// seconds: from the command to the last row in the list; walk_s: from the command to the start
 // of the worker (the file list walked and sorted); peak_mb: the process's peak resident memory
 // with every row held; start_mb and end_mb: resident memory when the worker started (the file list
 // built) and at the end; list_mb: what the results list holds for its rows, texts and hit records. Needs a
@@ -132,7 +132,7 @@ private:
         long long hitRows = 0;
         for (int64_t i = 0; i < list->GetItemCount(); ++i)
             hitRows += list->GetRowHitInfo(i) ? 1 : 0;
-        std::printf("seconds=%.3f walk_seconds=%.3f rows=%lld hit_rows=%lld files=%zu peak_mb=%.1f "
+        std::printf("seconds=%.3f walk_s=%.3f rows=%lld hit_rows=%lld files=%zu peak_mb=%.1f "
                     "start_mb=%.1f end_mb=%.1f "
                     "list_mb=%.1f max_gap_ms=%.1f walk_gap_ms=%.1f batches=%llu\n",
                     seconds, m_walkSeconds, static_cast<long long>(list->GetItemCount()), hitRows,

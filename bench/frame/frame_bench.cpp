@@ -9,11 +9,14 @@
 // runs (its rows streaming into the list) and, apart, while the file list is walked before it. Prints
 // one line:
 //
-//   seconds=S rows=N hit_rows=N files=N peak_mb=M start_mb=M end_mb=M max_gap_ms=G walk_gap_ms=W batches=B
+//   seconds=S walk_s=W rows=N hit_rows=N files=N peak_mb=M start_mb=M end_mb=M list_mb=L max_gap_ms=G
+//   walk_gap_ms=W batches=B
 //
-// seconds: from the command to the last row in the list; peak_mb: the process's peak resident memory
+// seconds: from the command to the last row in the list; walk_s: from the command to the start
+// of the worker (the file list walked and sorted); peak_mb: the process's peak resident memory
 // with every row held; start_mb and end_mb: resident memory when the worker started (the file list
-// built) and at the end. Needs a display (bench/frame/run.sh starts Xvfb).
+// built) and at the end; list_mb: what the results list holds for its rows, texts and hit records. Needs a
+// display (bench/frame/run.sh starts Xvfb).
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -116,8 +119,10 @@ public:
 private:
     void NoteWorker()
     {
-        if (!m_sawWorker)
+        if (!m_sawWorker) {
             m_startMb = StatusMb("VmRSS:");
+            m_walkSeconds = std::chrono::duration<double>(Clock::now() - m_start).count();
+        }
         m_sawWorker = true;
     }
 
@@ -127,10 +132,12 @@ private:
         long long hitRows = 0;
         for (int64_t i = 0; i < list->GetItemCount(); ++i)
             hitRows += list->GetRowHitInfo(i) ? 1 : 0;
-        std::printf("seconds=%.3f rows=%lld hit_rows=%lld files=%zu peak_mb=%.1f start_mb=%.1f end_mb=%.1f "
-                    "max_gap_ms=%.1f walk_gap_ms=%.1f batches=%llu\n",
-                    seconds, static_cast<long long>(list->GetItemCount()), hitRows, m_frame->m_files.size(),
-                    StatusMb("VmHWM:"), m_startMb, StatusMb("VmRSS:"), m_maxGap, m_walkGap,
+        std::printf("seconds=%.3f walk_s=%.3f rows=%lld hit_rows=%lld files=%zu peak_mb=%.1f "
+                    "start_mb=%.1f end_mb=%.1f "
+                    "list_mb=%.1f max_gap_ms=%.1f walk_gap_ms=%.1f batches=%llu\n",
+                    seconds, m_walkSeconds, static_cast<long long>(list->GetItemCount()), hitRows,
+                    m_frame->m_files.size(), StatusMb("VmHWM:"), m_startMb, StatusMb("VmRSS:"),
+                    double(list->ReservedBytes()) / 1048576.0, m_maxGap, m_walkGap,
                     static_cast<unsigned long long>(m_frame->GetRowBatcher().GetBatchCount()));
         std::fflush(stdout);
     }
@@ -141,6 +148,7 @@ private:
     double m_maxGap = 0;
     double m_walkGap = 0;
     double m_startMb = 0;
+    double m_walkSeconds = 0;
     bool m_sawWorker = false;
     bool m_tickInWorker = false;
 };

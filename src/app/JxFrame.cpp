@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/config.h>
 #include <wx/display.h>
@@ -150,6 +151,7 @@ wxBEGIN_EVENT_TABLE(jxFrame, wxFrame)
     EVT_MENU_OPEN(jxFrame::OnMenuOpen)
     EVT_MENU_CLOSE(jxFrame::OnMenuClose)
     EVT_TIMER(ID_RUN_EVENT_TIMER, jxFrame::OnRunEventTimer)
+    EVT_IDLE(jxFrame::OnRunEventsIdle)
 wxEND_EVENT_TABLE()
     // clang-format on
 
@@ -231,6 +233,11 @@ void jxFrame::Init()
     m_reporter.SetHost(&m_runInterfaces);
     WireReporter(false);
     m_rowBatcher.SetStopSwitch(&m_stop);
+    // A worker that finds the window behind wakes it once rather than waiting for its next tick.
+    m_rowBatcher.SetFullCallback([this] {
+        if (!m_wakeQueued.exchange(true))
+            wxWakeUpIdle();
+    });
 }
 
 bool jxFrame::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
@@ -354,7 +361,7 @@ jxFrame::~jxFrame()
             thread->Wait(wxTHREAD_WAIT_BLOCK);
         m_workerActive = false;
     }
-    m_backlog.Clear();
+    m_backlog.clear();
     m_reporter.SetInterface(nullptr);
     m_gui.SetFrame(nullptr);
     SaveSettings();

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -153,8 +154,9 @@ public:
     bool IsFileListStale() const { return m_builder.IsFileListStale(); }
     const CFileListInfo& GetWalkKey() const { return m_builder.GetWalkKey(); }
 
-    // ---- what the worker reports, in batches. A timer takes them about twenty times a second;
-    // holding them leaves them with the batcher (the worker then waits when too much is waiting).
+    // ---- what the worker reports, in batches. A timer takes them about twenty times a second, and
+    // the window's idle times one slice after the other while more are waiting; holding them leaves
+    // them with the batcher (the worker then waits when too much is waiting).
     void HoldRunEvents(bool hold) { m_runEventsHeld = hold; }
     // Handles up to maxEvents reports now, in order, within about budgetMs; returns how many.
     size_t ProcessRunEvents(size_t maxEvents, int budgetMs);
@@ -241,6 +243,7 @@ protected:
     void OnThreadLine(wxThreadEvent& event);
     void OnThreadState(wxThreadEvent& event);
     void OnRunEventTimer(wxTimerEvent& event);
+    void OnRunEventsIdle(wxIdleEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnClose(wxCloseEvent& event);
 
@@ -402,7 +405,13 @@ private:
     int64_t ExecuteRun(CFileArray& files, const std::vector<CStringPair*>& pairs, uint64_t stepTotal,
                        bool replace, RunSource source);
     void HandleRunEvent(wxThreadEvent& event);
-    void HandleRunEntry(CRunEntry& entry);
+    void HandleRunEntry(CRunBatch& batch, CRunEntry& entry);
+    // Whether reports taken from the batcher wait to be handled.
+    bool IsBacklogLeft() const
+    {
+        // Batches are never handed over empty.
+        return m_backlog.size() > 1 || (!m_backlog.empty() && m_backlogNext < m_backlog.front().size());
+    }
     // The reporter as every run but a worker's uses it, and as a worker's does.
     void WireReporter(bool worker);
     // Handles reports within the budget; take: a new batch may be taken from the batcher.
@@ -425,11 +434,11 @@ private:
     // A worker run's reporter reads these: the window's options, and its progress always reported.
     CSearchOptions m_workerOptions;
     wxTimer m_runEventTimer;
-    CRunBatch m_backlog; // taken from the batcher, not yet handled
-    size_t m_backlogNext = 0;
-    wxString m_entryText;
+    std::deque<CRunBatch> m_backlog; // taken from the batcher, not yet handled
+    size_t m_backlogNext = 0;        // in the first of them
     bool m_runEventsHeld = false;
-    bool m_continuationPending = false;
+    bool m_continuationPending = false;    // more reports are handled on the next idle time
+    std::atomic<bool> m_wakeQueued{false}; // the worker asked for the window's next idle time
     bool m_handlingRunEvents = false;
     // The last status text of each field in the events being handled.
     std::map<int, wxString> m_pendingStatus;

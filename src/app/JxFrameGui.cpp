@@ -94,6 +94,20 @@ void JxFrameGui::AddHitLine(const wxString& text, CContextHitInfo* record, int l
         m_frame->YieldDuringRun();
 }
 
+void JxFrameGui::AddRowUtf8(const char* bytes, uint32_t length, int level, CContextHitInfo* record)
+{
+    AssertGuiThread();
+    SearchList* list = m_frame ? m_frame->m_results : nullptr;
+    if (!list)
+        return;
+    // As InsertRow and ShowRow do for a row given as a string.
+    const int64_t current = list->GetCurrentRow();
+    const int64_t row = list->AppendRow(bytes, length, level, !m_frame->m_loadTreeClosed, record);
+    if (!m_frame->m_scrollResults)
+        list->RestoreCurrentRow(current);
+    ShowRow(row);
+}
+
 void JxFrameGui::SetStatus(const wxString& text, int field)
 {
     AssertGuiThread();

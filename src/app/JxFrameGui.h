@@ -4,6 +4,8 @@
 // handling of what a run on the worker reported (in batches, or as single thread events).
 #pragma once
 
+#include <cstdint>
+
 #include "run/JxGuiInterface.h"
 #include "widgets/TreeListItem.h"
 
@@ -19,6 +21,9 @@ public:
     void AddLine(const wxString& text, int level) override;
     void AddHitLine(const wxString& text, CContextHitInfo* record, int level) override;
     void SetStatus(const wxString& text, int field) override;
+    // A row from a worker's batch: its text as UTF-8 in the list's encoding; the content of a record
+    // given (null for a text row) moves into the list.
+    void AddRowUtf8(const char* bytes, uint32_t length, int level, CContextHitInfo* record);
 
 private:
     // Appends a row; its index, or -1 without a results list.

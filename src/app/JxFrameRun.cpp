@@ -270,7 +270,7 @@ void jxFrame::WireReporter(bool worker)
 bool jxFrame::StartWorker()
 {
     m_rowBatcher.Reset();
-    m_backlog.Clear();
+    m_backlog.clear();
     m_backlogNext = 0;
     m_gaugeState = CGaugeState();
     m_workerDone.store(false);
@@ -365,23 +365,35 @@ void jxFrame::YieldDuringRun()
 
 void jxFrame::OnRunEventTimer(wxTimerEvent&)
 {
-    if (!m_runEventsHeld)
+    // While the idle times take the reports one slice after the other the tick leaves them be, so
+    // the window handles its own events between every two slices.
+    if (!m_runEventsHeld && !m_continuationPending)
         DrainRunEvents(true);
 }
 
 void jxFrame::DrainRunEvents(bool take)
 {
     HandleRunEvents(SIZE_MAX, kRunEventBudgetMs, take);
-    // What is left of a batch is handled as soon as the window has handled its own events, not at
-    // the next take.
-    if (m_runEventsHeld || !m_workerActive || m_backlogNext >= m_backlog.size() || m_continuationPending)
+    // What is left of a batch, or waits with the batcher, is handled as soon as the window has handled
+    // its own events (input, timers, painting: idle time comes after them all), not at the next tick:
+    // the worker waits while too much is waiting.
+    m_continuationPending =
+        !m_runEventsHeld && m_workerActive && (IsBacklogLeft() || m_rowBatcher.GetPendingCount() > 0);
+}
+
+void jxFrame::OnRunEventsIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    // The worker asks for the window's idle time when it finds the window behind.
+    const bool woken = m_wakeQueued.exchange(false);
+    if (!m_continuationPending && !woken)
         return;
-    m_continuationPending = true;
-    CallAfter([this] {
-        m_continuationPending = false;
-        if (!m_runEventsHeld)
-            DrainRunEvents(false);
-    });
+    m_continuationPending = false;
+    if (m_runEventsHeld || !m_workerActive)
+        return;
+    DrainRunEvents(true);
+    if (m_continuationPending)
+        event.RequestMore();
 }
 
 size_t jxFrame::ProcessRunEvents(size_t maxEvents, int budgetMs)
@@ -394,16 +406,24 @@ size_t jxFrame::HandleRunEvents(size_t maxEvents, int budgetMs, bool take)
     if (m_handlingRunEvents)
         return 0;
     m_handlingRunEvents = true;
-    if (m_backlogNext >= m_backlog.size()) {
-        m_backlog.Clear();
-        m_backlogNext = 0;
-        if (take)
-            m_rowBatcher.Take(m_backlog);
-    }
     const int64_t start = NowMs();
     size_t done = 0;
-    while (m_backlogNext < m_backlog.size() && done < maxEvents) {
-        HandleRunEntry(m_backlog[m_backlogNext++]);
+    while (done < maxEvents) {
+        if (m_backlog.empty() || m_backlogNext >= m_backlog.front().size()) {
+            // A batch handled within the budget: the worker fills it again; then the next one, when
+            // the worker has handed one over.
+            if (!m_backlog.empty()) {
+                m_rowBatcher.Recycle(std::move(m_backlog.front()));
+                m_backlog.pop_front();
+                m_backlogNext = 0;
+                continue;
+            }
+            if (!take || !m_rowBatcher.Take(m_backlog))
+                break;
+            continue;
+        }
+        CRunBatch& batch = m_backlog.front();
+        HandleRunEntry(batch, batch[m_backlogNext++]);
         ++done;
         if (done % 64 == 0 && NowMs() - start >= budgetMs)
             break;
@@ -414,29 +434,24 @@ size_t jxFrame::HandleRunEvents(size_t maxEvents, int budgetMs, bool take)
     m_pendingStatus.clear();
     SyncGauge();
     m_handlingRunEvents = false;
-    if (m_workerActive && m_backlogNext >= m_backlog.size() && m_workerDone.load() &&
-        m_rowBatcher.GetPendingCount() == 0)
+    if (m_workerActive && !IsBacklogLeft() && m_workerDone.load() && m_rowBatcher.GetPendingCount() == 0)
         FinishWorkerRun();
     return done;
 }
 
-void jxFrame::HandleRunEntry(CRunEntry& entry)
+void jxFrame::HandleRunEntry(CRunBatch& batch, CRunEntry& entry)
 {
     switch (entry.kind) {
     case CRunEntry::Line:
-        m_backlog.GetText(entry, m_entryText);
-        m_gui.AddLine(m_entryText, entry.value);
+        // The text goes into the list as the bytes it came in.
+        m_gui.AddRowUtf8(batch.GetBytes(entry), entry.length, entry.value, nullptr);
         break;
     case CRunEntry::HitLine:
-        if (CContextHitInfo* record = entry.record) {
-            // The record changes hands here.
-            entry.record = nullptr;
-            m_backlog.GetText(entry, m_entryText);
-            m_gui.AddHitLine(m_entryText, record, entry.value);
-        }
+        if (CContextHitInfo* record = batch.GetRecord(entry))
+            m_gui.AddRowUtf8(batch.GetBytes(entry), entry.length, entry.value, record);
         break;
     case CRunEntry::Status:
-        m_backlog.GetText(entry, m_pendingStatus[entry.value]);
+        batch.GetText(entry, m_pendingStatus[entry.value]);
         break;
     case CRunEntry::Begin:
         m_gui.BeginRun(false);
@@ -510,7 +525,8 @@ void jxFrame::FinishWorkerRun()
     if (wxThread* thread = GetThread())
         thread->Wait(wxTHREAD_WAIT_BLOCK);
     WireReporter(false);
-    m_backlog.Shrink();
+    m_backlog.clear();
+    m_backlogNext = 0;
     m_rowBatcher.Shrink();
     m_workerActive = false;
     m_gaugeState.Hide();

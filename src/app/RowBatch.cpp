@@ -1,6 +1,7 @@
 #include "app/RowBatch.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "app/StopSwitch.h"
@@ -20,13 +21,71 @@ constexpr unsigned kClockEvery = 16;
 
 // ---- CRunBatch
 
+namespace {
+
+// As AppendUtf8 over wide characters writes them (surrogates as their own sequences, values above
+// U+10FFFF as U+FFFD), with runs of plain ASCII copied eight at a time. out has room for 4 bytes a
+// character; returns the end of what was written.
+char* EncodeUtf8(const wchar_t* text, size_t n, char* out)
+{
+    size_t i = 0;
+    while (i < n) {
+        if (i + 8 <= n) {
+            uint32_t any = 0;
+            for (size_t k = 0; k < 8; ++k)
+                any |= uint32_t(text[i + k]);
+            if (any < 0x80) {
+                for (size_t k = 0; k < 8; ++k)
+                    out[k] = char(text[i + k]);
+                out += 8;
+                i += 8;
+                continue;
+            }
+        }
+        char32_t c = char32_t(text[i++]);
+        if (c < 0x80) {
+            *out++ = char(c);
+            continue;
+        }
+        if (c > 0x10FFFF)
+            c = 0xFFFD;
+        if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+        } else if (c < 0x10000) {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        } else {
+            *out++ = char(0xF0 | (c >> 18));
+            *out++ = char(0x80 | ((c >> 12) & 0x3F));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        }
+        *out++ = char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+} // namespace
+
 void CRunBatch::GetText(const CRunEntry& entry, wxString& out) const
 {
     // Decoded into storage kept by the thread, then copied once into out.
     thread_local std::wstring wide;
     wide.resize(entry.length);
-    const size_t count = DecodeUtf8(m_text.data() + entry.offset, entry.length, &wide[0]);
+    const size_t count = DecodeUtf8(GetBytes(entry), entry.length, &wide[0]);
     out.assign(wide.data(), count);
+}
+
+char* CRunBatch::ReserveText(size_t more)
+{
+    if (m_textCapacity - m_textSize < more) {
+        const size_t capacity = std::max({m_textCapacity * 2, m_textSize + more, size_t(4096)});
+        std::unique_ptr<char[]> grown(new char[capacity]);
+        if (m_textSize)
+            std::memcpy(grown.get(), m_text.get(), m_textSize);
+        m_text = std::move(grown);
+        m_textCapacity = capacity;
+    }
+    return m_text.get() + m_textSize;
 }
 
 size_t CRunBatch::Add(CRunEntry::Kind kind, int32_t value, const wxString& text, CContextHitInfo* record)
@@ -34,10 +93,19 @@ size_t CRunBatch::Add(CRunEntry::Kind kind, int32_t value, const wxString& text,
     CRunEntry entry;
     entry.kind = kind;
     entry.value = value;
-    entry.offset = m_text.size();
-    entry.record = record;
-    AppendUtf8(m_text, text.wx_str(), text.length());
-    entry.length = uint32_t(m_text.size() - entry.offset);
+    entry.offset = m_textSize;
+    if (record) {
+        // The run made the record for the window; its content travels in the batch, and the
+        // allocation goes back at once on the thread that made it, ready for the next hit.
+        entry.record = uint32_t(m_records.size());
+        m_records.push_back(std::move(*record));
+        delete record;
+    }
+    const size_t length = text.length();
+    char* out = ReserveText(length * 4);
+    const size_t written = size_t(EncodeUtf8(text.wx_str(), length, out) - out);
+    m_textSize += written;
+    entry.length = uint32_t(written);
     m_entries.push_back(entry);
     return m_entries.size() - 1;
 }
@@ -45,42 +113,50 @@ size_t CRunBatch::Add(CRunEntry::Kind kind, int32_t value, const wxString& text,
 void CRunBatch::Append(CRunBatch& other)
 {
     if (m_entries.empty()) {
+        Clear();
         Swap(other);
         return;
     }
-    const uint64_t base = m_text.size();
-    m_entries.reserve(m_entries.size() + other.m_entries.size());
+    const uint64_t base = m_textSize;
+    const uint32_t recordBase = uint32_t(m_records.size());
     for (CRunEntry entry : other.m_entries) {
         entry.offset += base;
+        if (entry.record != CRunEntry::kNoRecord)
+            entry.record += recordBase;
         m_entries.push_back(entry);
     }
-    m_text += other.m_text;
-    // The records belong to this batch now.
-    other.m_entries.clear();
-    other.m_text.clear();
+    if (other.m_textSize) {
+        std::memcpy(ReserveText(other.m_textSize), other.m_text.get(), other.m_textSize);
+        m_textSize += other.m_textSize;
+    }
+    for (CContextHitInfo& record : other.m_records)
+        m_records.push_back(std::move(record));
+    other.Clear();
 }
 
-void CRunBatch::Swap(CRunBatch& other)
+void CRunBatch::Swap(CRunBatch& other) noexcept
 {
     m_entries.swap(other.m_entries);
     m_text.swap(other.m_text);
+    std::swap(m_textSize, other.m_textSize);
+    std::swap(m_textCapacity, other.m_textCapacity);
+    m_records.swap(other.m_records);
 }
 
 void CRunBatch::Clear()
 {
-    for (CRunEntry& entry : m_entries) {
-        delete entry.record;
-        entry.record = nullptr;
-    }
     m_entries.clear();
-    m_text.clear();
+    m_textSize = 0;
+    m_records.clear();
 }
 
 void CRunBatch::Shrink()
 {
     Clear();
     std::vector<CRunEntry>().swap(m_entries);
-    std::string().swap(m_text);
+    m_text.reset();
+    m_textCapacity = 0;
+    std::vector<CContextHitInfo>().swap(m_records);
 }
 
 // ---- CRowBatcher
@@ -112,8 +188,20 @@ void CRowBatcher::HandOver()
         return;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_space.wait(lock, [this] { return m_released || m_ready.size() < m_capacity.load(); });
-        m_ready.Append(m_filling);
+        const auto space = [this] { return m_released || m_readyEntries < m_capacity.load(); };
+        if (!space() && m_onFull) {
+            lock.unlock();
+            m_onFull();
+            lock.lock();
+        }
+        m_space.wait(lock, space);
+        // The batch goes over as it is; the worker goes on in one the window gave back.
+        m_readyEntries += m_filling.size();
+        m_ready.push_back(std::move(m_filling));
+        if (!m_spare.empty()) {
+            m_filling.Swap(m_spare.back());
+            m_spare.pop_back();
+        }
     }
     // Merging works within the batch being filled.
     m_mergeableProgress = npos;
@@ -205,16 +293,45 @@ bool CRowBatcher::Take(CRunBatch& out)
         if (m_ready.empty())
             return false;
         ++m_batches;
-        out.Append(m_ready);
+        for (CRunBatch& batch : m_ready)
+            out.Append(batch);
+        m_ready.clear();
+        m_readyEntries = 0;
     }
     m_space.notify_all();
     return true;
 }
 
+bool CRowBatcher::Take(std::deque<CRunBatch>& out)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_ready.empty())
+            return false;
+        ++m_batches;
+        for (CRunBatch& batch : m_ready)
+            out.push_back(std::move(batch));
+        m_ready.clear();
+        m_readyEntries = 0;
+    }
+    m_space.notify_all();
+    return true;
+}
+
+void CRowBatcher::Recycle(CRunBatch&& batch)
+{
+    // A few are enough: the worker fills one while the window handles the others.
+    constexpr size_t kSpares = 4;
+    batch.Clear();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_spare.size() < kSpares)
+        m_spare.push_back(std::move(batch));
+}
+
 size_t CRowBatcher::GetPendingCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_ready.size();
+    return m_readyEntries;
 }
 
 uint64_t CRowBatcher::GetBatchCount() const
@@ -233,7 +350,8 @@ void CRowBatcher::Reset()
     m_lastHandOver = std::chrono::steady_clock::time_point();
     m_sinceClock = 0;
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_ready.Shrink();
+    m_ready.clear();
+    m_readyEntries = 0;
     m_released = false;
     m_batches = 0;
 }
@@ -242,7 +360,10 @@ void CRowBatcher::Shrink()
 {
     m_filling.Shrink();
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_ready.Shrink();
+    m_ready.clear();
+    m_readyEntries = 0;
+    m_spare.clear();
+    m_spare.shrink_to_fit();
 }
 
 void CRowBatcher::Release()

@@ -1,18 +1,19 @@
 // How a search on the worker thread reports to the main window: in batches. During a worker run the
 // reporter is given this object as its window and its progress window; every row, status text,
 // progress value and the run's begin and end are appended, in the run's order, to a batch the worker
-// fills on its own (a row's text goes into one shared buffer, so a hit costs no allocation of its
-// own). Every few milliseconds, and at the run's end, the worker hands the batch over; the window takes
-// what was handed over on a timer, at most about twenty times a second, and shows it. A million hits
-// thus never become a million events in the toolkit's queue.
+// fills on its own (a row's text goes into one shared buffer and its hit record, moved out of the one
+// the run made, into another, so a hit holds no allocation of its own). Every few milliseconds, and
+// at the run's end, the worker hands the batch over; the window takes what was handed over on a
+// timer about twenty times a second, and in its idle times while more is waiting, and shows it. A
+// million hits thus never become a million events in the toolkit's queue.
 //
 // What only the gauge and the status bar show is merged inside a batch, so the window ends in the
 // same state with less to do: a progress value that only moves the bar replaces the one before it in
 // the same run, and a status text replaces the one before it for the same field.
 //
 // The worker waits while the window holds more than a set number of entries it has not taken, so
-// memory stays bounded whatever the run finds; Release lets it go on regardless (the window is going
-// away).
+// memory stays bounded whatever the run finds (and tells the window, which may then take it at once);
+// Release lets it go on regardless (the window is going away).
 #pragma once
 
 #include <atomic>
@@ -20,24 +21,28 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "run/ContextHitInfo.h"
 #include "run/JxGuiInterface.h"
 #include "run/RunInterfaces.h"
 
-class CContextHitInfo;
 class CStopSwitch;
 
 // One report of the run.
 struct CRunEntry {
     enum Kind : uint8_t { None, Line, HitLine, Status, Begin, End, Total, Progress };
     Kind kind = None;
-    int32_t value = 0;                 // Line: level; Status: field; Total, Progress: the value
-    uint32_t length = 0;               // bytes
-    uint64_t offset = 0;               // the text in the batch's buffer
-    CContextHitInfo* record = nullptr; // HitLine: owned by the batch until taken out
+    int32_t value = 0;   // Line: level; Status: field; Total, Progress: the value
+    uint32_t length = 0; // bytes
+    uint64_t offset = 0; // the text in the batch's buffer
+    static constexpr uint32_t kNoRecord = UINT32_MAX;
+    uint32_t record = kNoRecord; // HitLine: its record among the batch's
 };
 
 // Reports in the run's order, their texts in one buffer.
@@ -46,7 +51,14 @@ public:
     CRunBatch() = default;
     CRunBatch(const CRunBatch&) = delete;
     CRunBatch& operator=(const CRunBatch&) = delete;
-    ~CRunBatch() { Clear(); }
+    CRunBatch(CRunBatch&& other) noexcept { Swap(other); }
+    CRunBatch& operator=(CRunBatch&& other) noexcept
+    {
+        Shrink();
+        Swap(other);
+        return *this;
+    }
+    ~CRunBatch() = default;
 
     size_t size() const { return m_entries.size(); }
     bool empty() const { return m_entries.empty(); }
@@ -54,23 +66,37 @@ public:
     const CRunEntry& operator[](size_t i) const { return m_entries[i]; }
     // The entry's text, into out (whose storage is reused).
     void GetText(const CRunEntry& entry, wxString& out) const;
+    // The entry's text as UTF-8 (lone surrogates as their own sequences), entry.length bytes.
+    const char* GetBytes(const CRunEntry& entry) const { return m_text.get() + entry.offset; }
+    // The entry's record, held by the batch until it is cleared; null for an entry without one.
+    CContextHitInfo* GetRecord(const CRunEntry& entry)
+    {
+        return entry.record < m_records.size() ? &m_records[entry.record] : nullptr;
+    }
 
-    // Appends an entry with text; returns its index.
+    // Appends an entry with text; returns its index. A record given is moved into the batch and
+    // deleted.
     size_t Add(CRunEntry::Kind kind, int32_t value, const wxString& text = wxString(),
                CContextHitInfo* record = nullptr);
     // Moves every entry of other to the end of this batch; other is left empty.
     void Append(CRunBatch& other);
-    void Swap(CRunBatch& other);
-    // Deletes the records still held and empties the batch.
+    void Swap(CRunBatch& other) noexcept;
+    // Empties the batch, records included; the memory stays for the next use.
     void Clear();
     // Memory kept for the next use is given back too.
     void Shrink();
 
 private:
+    // Room for more bytes at the end of the text, grown without filling it first.
+    char* ReserveText(size_t more);
+
     std::vector<CRunEntry> m_entries;
     // UTF-8, with any code point a text may hold (a lone surrogate too) encoded the same way, so
     // that it comes back exactly: a quarter of the room of wide characters for the usual row.
-    std::string m_text;
+    std::unique_ptr<char[]> m_text;
+    size_t m_textSize = 0;
+    size_t m_textCapacity = 0;
+    std::vector<CContextHitInfo> m_records;
 };
 
 class CRowBatcher : public JxGuiInterface, public IRunProgress {
@@ -99,6 +125,10 @@ public:
     // Appends everything handed over to out; false when there was nothing. Each take that finds
     // something is one batch.
     bool Take(CRunBatch& out);
+    // The same, the batches as they were handed over, moved to the end of out without a copy.
+    bool Take(std::deque<CRunBatch>& out);
+    // A batch taken and handled, given back so that the worker fills it again without allocating.
+    void Recycle(CRunBatch&& batch);
     size_t GetPendingCount() const;
     uint64_t GetBatchCount() const;
     // Before a run: nothing of an earlier one is kept, and the worker waits again when the window
@@ -109,6 +139,9 @@ public:
     // Once the worker has finished: gives back the memory the batches kept for reuse.
     void Shrink();
     void SetCapacity(size_t capacity);
+    // Called on the worker, without the lock held, each time it is about to wait for the window to
+    // take what is waiting: the window may take it at once instead of at its next tick.
+    void SetFullCallback(std::function<void()> callback) { m_onFull = std::move(callback); }
     // A stop the window requested reaches the run with each of its reports, also when it was
     // requested before the run cleared its own flag on starting.
     void SetStopSwitch(CStopSwitch* stop) { m_stop = stop; }
@@ -131,10 +164,13 @@ private:
     // Handed over, waiting for the window.
     mutable std::mutex m_mutex;
     std::condition_variable m_space;
-    CRunBatch m_ready;
+    std::deque<CRunBatch> m_ready;
+    size_t m_readyEntries = 0;
+    std::vector<CRunBatch> m_spare; // handled, emptied, kept for the worker
     std::atomic<size_t> m_capacity;
     bool m_released = false;
     uint64_t m_batches = 0;
 
     CStopSwitch* m_stop = nullptr;
+    std::function<void()> m_onFull;
 };

@@ -19,8 +19,18 @@ SearchList::~SearchList() = default;
 
 int64_t SearchList::InsertItem(const TreeListItem& item, bool show)
 {
-    m_hitInfos.emplace_back();
+    m_hitInfos.AddRow();
     return TreeList::InsertItem(item, show || item.level <= 0);
+}
+
+int64_t SearchList::AppendRow(const char* bytes, uint32_t length, int level, bool show,
+                              CContextHitInfo* record)
+{
+    m_hitInfos.AddRow();
+    const int64_t row = InsertUtf8(bytes, length, level, show || level <= 0);
+    if (record)
+        m_hitInfos.Store(row, std::move(*record));
+    return row;
 }
 
 void SearchList::DeleteAllItems()
@@ -31,7 +41,7 @@ void SearchList::DeleteAllItems()
 
 void SearchList::DeleteHitInfos()
 {
-    std::vector<std::unique_ptr<CContextHitInfo>>().swap(m_hitInfos);
+    m_hitInfos.Clear();
 }
 
 wxString SearchList::GetItemText(int64_t row, int) const
@@ -51,7 +61,10 @@ void SearchList::DrawItem(wxDC& dc, int64_t row, int, int x, int y, bool selecte
     const wxColour hit = scheme.GetRowFoundColour(selected);
     const wxColour file = scheme.GetRowFileColour(selected);
     int x0 = x + 1;
-    for (const SearchListText::DrawSegment& segment : SearchListText::SplitForDrawing(GetRowText(row))) {
+    const std::vector<SearchListText::DrawSegment> segments =
+        SearchListText::SplitForDrawing(GetRowText(row));
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const SearchListText::DrawSegment& segment = segments[i];
         x0 += segment.gap;
         switch (segment.kind) {
         case SearchListText::SegmentKind::Text:
@@ -65,8 +78,27 @@ void SearchList::DrawItem(wxDC& dc, int64_t row, int, int x, int y, bool selecte
             break;
         }
         dc.DrawText(segment.text, x0, y + 1);
-        x0 += dc.GetTextExtent(segment.text).x;
+        // Only the segments before the last need their widths.
+        if (i + 1 < segments.size())
+            x0 += SegmentWidth(dc, segment.text);
     }
+}
+
+int SearchList::SegmentWidth(wxDC& dc, const wxString& text)
+{
+    // While rows stream in, the same page is drawn again and again with the same texts: on the
+    // window, a text's width is laid out once for the font it is drawn in. Other devices (printing,
+    // drawing into memory) measure each time.
+    if (!IsPaintingWindow())
+        return dc.GetTextExtent(text).x;
+    if (!(dc.GetFont() == m_segmentFont) || m_segmentWidths.size() > 4096) {
+        m_segmentWidths.clear();
+        m_segmentFont = dc.GetFont();
+    }
+    auto it = m_segmentWidths.find(text);
+    if (it == m_segmentWidths.end())
+        it = m_segmentWidths.emplace(text, dc.GetTextExtent(text).x).first;
+    return it->second;
 }
 
 void SearchList::SetHitMarkers(const wxString& before, const wxString& after)
@@ -78,19 +110,12 @@ void SearchList::SetHitMarkers(const wxString& before, const wxString& after)
 
 bool SearchList::SetRowHitInfo(int64_t row, CContextHitInfo* record)
 {
-    if (row < 0 || row >= int64_t(m_hitInfos.size()))
-        return false;
-    std::unique_ptr<CContextHitInfo>& slot = m_hitInfos[size_t(row)];
-    if (slot.get() != record)
-        slot.reset(record);
-    return true;
+    return m_hitInfos.Set(row, record);
 }
 
 CContextHitInfo* SearchList::GetRowHitInfo(int64_t row) const
 {
-    if (row < 0 || row >= int64_t(m_hitInfos.size()))
-        return nullptr;
-    return m_hitInfos[size_t(row)].get();
+    return m_hitInfos.Get(row);
 }
 
 wxString SearchList::GetFilePathOfRow(int64_t row) const

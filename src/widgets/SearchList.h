@@ -7,12 +7,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <wx/arrstr.h>
+#include <wx/font.h>
+#include <wx/hashmap.h>
 #include <wx/string.h>
 
 #include "run/ContextHitInfo.h"
+#include "widgets/HitRecords.h"
 #include "widgets/TreeList.h"
 
 class wxFileDataObject;
@@ -27,6 +31,9 @@ public:
     // Rows of level 0 are always shown, so with rows inserted hidden ("Load Tree Closed") only the
     // file rows show until one is expanded. Each row gets an empty hit-record slot.
     int64_t InsertItem(const TreeListItem& item, bool show = true) override;
+    // The same for a row whose text comes as UTF-8 bytes in the list's own encoding (a run's batch);
+    // a record given is moved into the list's pages as the row's.
+    int64_t AppendRow(const char* bytes, uint32_t length, int level, bool show, CContextHitInfo* record);
     // Clears the rows, then deletes every hit record.
     void DeleteAllItems() override;
     // The row as it shows: file markers removed, hit markers replaced by the user's markers.
@@ -63,6 +70,9 @@ public:
     // folders, 2 their paths.
     void CopyFileNames(int mode);
 
+    // Bytes held for the rows, their texts and their records, for the benchmark's accounting.
+    uint64_t ReservedBytes() const { return GetModel().ReservedBytes() + m_hitInfos.ReservedBytes(); }
+
     // The results as an HTML page (html true) or as plain text; empty without rows.
     wxString ToHtml(bool html) const;
     static wxString RowToHtml(const wxString& text);
@@ -77,14 +87,17 @@ protected:
 
 private:
     void DeleteHitInfos();
+    int SegmentWidth(wxDC& dc, const wxString& text);
     void OnBeginDrag(wxListEvent& event);
     void OnCopy(wxCommandEvent& event);
 
     wxString m_headerText;
     wxString m_beforeHit = "<";
     wxString m_afterHit = ">";
-    // One slot per row, null for rows without a record.
-    std::vector<std::unique_ptr<CContextHitInfo>> m_hitInfos;
+    HitRecords m_hitInfos;
+    // Widths of the texts drawn on the window, for the font they were measured in.
+    std::unordered_map<wxString, int, wxStringHash, wxStringEqual> m_segmentWidths;
+    wxFont m_segmentFont;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -100,6 +100,7 @@ void TreeList::MeasureFont()
     m_rowHeight = height + 2;
     m_headerHeight = height + 4;
     m_haveCharWidths = false;
+    m_widestAscii = 0;
     m_charWidths.clear();
 }
 
@@ -114,6 +115,14 @@ void TreeList::AddColumn(const wxString& title)
 int64_t TreeList::InsertItem(const TreeListItem& item, bool show)
 {
     const int64_t row = m_model.Append(item.text, item.level, item.selected, item.expanded, show);
+    NoteWidth(row);
+    ScheduleUpdate();
+    return row;
+}
+
+int64_t TreeList::InsertUtf8(const char* bytes, uint32_t length, int level, bool show)
+{
+    const int64_t row = m_model.AppendUtf8(bytes, length, level, false, false, show);
     NoteWidth(row);
     ScheduleUpdate();
     return row;
@@ -187,6 +196,7 @@ int TreeList::TextWidthEstimate(const char* bytes, uint32_t length)
             int width = 0, height = 0;
             GetTextExtent(wxString(wxUniChar(c)), &width, &height, nullptr, nullptr, &m_font);
             m_asciiWidth[c] = width;
+            m_widestAscii = std::max(m_widestAscii, width);
         }
         m_haveCharWidths = true;
     }
@@ -220,6 +230,15 @@ void TreeList::NoteWidth(int64_t row)
     // characters' widths is close, and the row that sets a new record is measured for real.
     uint32_t length = 0;
     const char* bytes = m_model.GetTextBytes(row, &length);
+    const int64_t indent = m_model.IndentOf(m_model.GetRow(row).level);
+    // A row of plain ASCII no wider than its length in the widest ASCII character can set no record
+    // once rows that wide were seen: its estimate is not summed.
+    if (m_haveCharWidths) {
+        const int64_t bound = int64_t(length) * m_widestAscii;
+        if (bound <= m_largestEstimate && indent + bound <= m_model.GetWidestRow() &&
+            AsciiPrefixLength(bytes, length) == length)
+            return;
+    }
     int64_t width = TextWidthEstimate(bytes, length);
     if (width > m_largestEstimate) {
         m_largestEstimate = width;
@@ -227,7 +246,7 @@ void TreeList::NoteWidth(int64_t row)
         GetTextExtent(m_model.GetText(row), &exact, &height, nullptr, nullptr, &m_font);
         width = std::max<int64_t>(width, exact);
     }
-    m_model.NoteRowWidth(m_model.IndentOf(m_model.GetRow(row).level) + width);
+    m_model.NoteRowWidth(indent + width);
 }
 
 // ---- deferred updates while rows stream in
@@ -248,7 +267,32 @@ void TreeList::FlushPendingUpdate()
     m_updatePending = false;
     m_lastUpdate = std::chrono::steady_clock::now();
     UpdateScrollBars();
-    Refresh(false);
+    PageState page;
+    page.top = m_model.GetTop();
+    page.current = m_model.GetCurrentRow();
+    page.hOffset = m_model.GetHorizontalOffset();
+    page.widest = m_model.GetWidestRow();
+    const int64_t changed = m_model.TakeFirstChangedPosition();
+    // Rows streaming in below the page change nothing on it: only what did change is drawn again,
+    // so a million rows do not draw the same page twenty times a second.
+    if (m_fullRefreshDue || !(page == m_updatedPage) || GetColumnCount() > 1) {
+        Refresh(false);
+    } else {
+        const int width = GetClientSize().x;
+        if (page.widest != m_updatedPage.widest)
+            RefreshRect(wxRect(0, 0, width, m_headerHeight), false);
+        if (changed < page.top + m_model.GetRowsPerPage()) {
+            const int y = int((std::max(changed, page.top) - page.top) * m_rowHeight + m_headerHeight);
+            RefreshRect(wxRect(0, y, width, std::max(GetClientSize().y - y, 0)), false);
+        }
+        // The current row's outline moved from one row to another.
+        if (page.current != m_updatedPage.current)
+            for (const int64_t row : {m_updatedPage.current, page.current})
+                if (m_model.IsShown(row))
+                    RefreshRow(m_model.GetRow(row).displayPosition);
+    }
+    m_fullRefreshDue = false;
+    m_updatedPage = page;
 }
 
 void TreeList::OnIdle(wxIdleEvent& event)
@@ -296,8 +340,10 @@ void TreeList::AfterChange(uint64_t togglesBefore)
     if (m_model.ToggleCount() != togglesBefore)
         SendSelectionEvent(m_model.LastToggledRow());
     // While rows stream in, the next tick brings bars and page up to date anyway.
-    if (m_updatePending)
+    if (m_updatePending) {
+        m_fullRefreshDue = true;
         return;
+    }
     UpdateScrollBars();
     Refresh(false);
 }
@@ -522,7 +568,10 @@ void TreeList::OnPrintSetup(wxCommandEvent&)
 void TreeList::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
-    Render(dc);
+    const wxRect clip = GetUpdateRegion().GetBox();
+    m_paintingWindow = true;
+    Render(dc, HasFocus(), &clip);
+    m_paintingWindow = false;
 }
 
 void TreeList::Render(wxDC& dc)
@@ -530,7 +579,7 @@ void TreeList::Render(wxDC& dc)
     Render(dc, HasFocus());
 }
 
-void TreeList::Render(wxDC& dc, bool focused)
+void TreeList::Render(wxDC& dc, bool focused, const wxRect* clip)
 {
     UpdateGeometry();
     const wxSize client = GetClientSize();
@@ -569,8 +618,13 @@ void TreeList::Render(wxDC& dc, bool focused)
     const int64_t top = m_model.GetTop();
     const int64_t end = std::min(top + m_model.GetRowsPerPage(), m_model.GetShownCount());
     int y = m_headerHeight;
-    for (int64_t position = top; position < end; ++position, y += m_rowHeight)
+    for (int64_t position = top; position < end; ++position, y += m_rowHeight) {
+        // Rows outside the area being drawn would be clipped away; they are not laid out at all. A
+        // row's lines may reach a pixel into the next band, so the neighbours of the area are drawn.
+        if (clip && (y + 2 * m_rowHeight <= clip->GetTop() || y - m_rowHeight > clip->GetBottom()))
+            continue;
         DrawRow(dc, m_model.RowAtPosition(position), y, client.x);
+    }
 
     if (end <= top && focused) {
         dc.SetPen(wxPen(m_paint.lines));

@@ -118,9 +118,14 @@ public:
 
     // Draws the whole client area as painting does, into any device context (tests draw into memory).
     void Render(wxDC& dc);
-    void Render(wxDC& dc, bool focused);
+    // Draws what lies within clip (the whole area for null).
+    void Render(wxDC& dc, bool focused, const wxRect* clip = nullptr);
 
 protected:
+    // Whether the list is drawing itself on the window now (not into memory or onto a printer).
+    bool IsPaintingWindow() const { return m_paintingWindow; }
+    // InsertItem for a text given as UTF-8 bytes in the row store's encoding, copied as they are.
+    int64_t InsertUtf8(const char* bytes, uint32_t length, int level, bool show);
     // A new printout of this list for printing and preview; the list owns nothing it returns.
     virtual wxPrintout* CreatePrintout();
 
@@ -173,6 +178,7 @@ private:
         wxColour window, text, selection, selectedText, lines, connectors;
     };
     PaintColours m_paint;
+    bool m_paintingWindow = false;
 
     wxFindReplaceData m_findData{wxFR_DOWN};
     FindDialogLink m_find;
@@ -182,12 +188,25 @@ private:
     // Widths: each row is estimated from the widths of its characters; a row whose estimate is the
     // largest so far is measured exactly.
     int m_asciiWidth[128] = {};
+    int m_widestAscii = 0;
     std::unordered_map<char32_t, int> m_charWidths;
     bool m_haveCharWidths = false;
     int64_t m_largestEstimate = -1;
 
     // Rows inserted since the last idle time or tick.
     bool m_updatePending = false;
+    // Something else changed while rows came in: the whole page is drawn again at the next update.
+    bool m_fullRefreshDue = false;
+    // What the page showed at the last update: rows appended below it leave it as it was.
+    struct PageState {
+        int64_t top = -1;
+        int64_t current = -1;
+        int64_t hOffset = -1;
+        int64_t widest = -1;
+        // Whether the page shows the same rows in the same places.
+        bool operator==(const PageState& o) const { return top == o.top && hOffset == o.hOffset; }
+    };
+    PageState m_updatedPage;
     std::chrono::steady_clock::time_point m_lastUpdate;
     wxTimer m_updateTimer;
     TreeListBar m_verticalBar{-1, -1, -1};

@@ -42,19 +42,39 @@ const char* TreeListModel::GetTextBytes(int64_t row, uint32_t* bytes) const
 int64_t TreeListModel::Append(const wxString& text, int level, bool selected, bool expanded, bool show)
 {
     TreeListRow row;
-    row.level = std::max(level, 0);
+    row.level = int16_t(std::clamp(level, 0, kMaxLevel));
     row.expanded = expanded;
     row.text = m_texts.Append(text, &row.textBytes);
+    return AddRow(row, selected, show);
+}
+
+int64_t TreeListModel::AppendUtf8(const char* bytes, uint32_t length, int level, bool selected, bool expanded,
+                                  bool show)
+{
+    TreeListRow row;
+    row.level = int16_t(std::clamp(level, 0, kMaxLevel));
+    row.expanded = expanded;
+    row.text = m_texts.AppendUtf8(bytes, length, &row.textBytes);
+    return AddRow(row, selected, show);
+}
+
+int64_t TreeListModel::AddRow(TreeListRow row, bool selected, bool show)
+{
     const int64_t index = GetRowCount();
     m_rows.push_back(row);
     if (selected)
         SetRowSelected(index, true);
+    // A deeper row gives the shown row before it a button.
+    if (index > 0 && GetRow(index - 1).displayPosition >= 0 && row.level > GetRow(index - 1).level)
+        NoteChanged(GetRow(index - 1).displayPosition);
     if (!show)
         return index;
 
     // A shown row right before the new one opens: so a first child arrives shown.
-    if (index > 0 && GetRow(index - 1).displayPosition >= 0)
+    if (index > 0 && GetRow(index - 1).displayPosition >= 0 && !GetRow(index - 1).expanded) {
         Row(index - 1).expanded = true;
+        NoteChanged(GetRow(index - 1).displayPosition);
+    }
     // The new row is shown only where a full layout would show it, so a row arriving under a collapsed
     // row (or after a jump of levels) stays hidden with its siblings.
     int64_t limit = 0;
@@ -62,10 +82,11 @@ int64_t TreeListModel::Append(const wxString& text, int level, bool selected, bo
         const TreeListRow& last = GetRow(m_shown.back());
         limit = int64_t(last.level) + (m_treeMode ? (last.expanded ? 1 : 0) : 1);
     }
-    if (row.level > limit)
+    if (row.level > limit || GetShownCount() >= kMaxShown)
         return index;
 
-    Row(index).displayPosition = GetShownCount();
+    Row(index).displayPosition = int32_t(GetShownCount());
+    NoteChanged(GetShownCount());
     m_shown.push_back(index);
     m_current = index;
 
@@ -79,6 +100,7 @@ int64_t TreeListModel::Append(const wxString& text, int level, bool selected, bo
         if (before.lineMask & bit)
             break;
         before.lineMask |= bit;
+        NoteChanged(int64_t(p));
         if (MaskLevel(before.level) <= newLevel)
             break;
     }
@@ -87,8 +109,9 @@ int64_t TreeListModel::Append(const wxString& text, int level, bool selected, bo
 
 void TreeListModel::Clear()
 {
-    std::vector<TreeListRow>().swap(m_rows);
-    std::vector<int64_t>().swap(m_shown);
+    m_rows.clear();
+    m_shown.clear();
+    NoteChanged(0);
     m_texts.Clear();
     m_current = m_anchor = m_pendingClick = -1;
     m_selectedCount = 0;
@@ -109,6 +132,7 @@ void TreeListModel::SetTreeMode(bool tree)
 
 void TreeListModel::UpdateVisibleRows()
 {
+    NoteChanged(0);
     m_shown.clear();
     m_parentOfRow = m_parentAnswer = -1;
     int64_t limit = 0;
@@ -119,7 +143,12 @@ void TreeListModel::UpdateVisibleRows()
             row.lineMask = 0;
             continue;
         }
-        row.displayPosition = int64_t(m_shown.size());
+        if (int64_t(m_shown.size()) >= kMaxShown) {
+            row.displayPosition = -1;
+            row.lineMask = 0;
+            continue;
+        }
+        row.displayPosition = int32_t(m_shown.size());
         m_shown.push_back(int64_t(i));
         limit = int64_t(row.level) + (m_treeMode ? (row.expanded ? 1 : 0) : 1);
     }
@@ -181,14 +210,14 @@ int64_t TreeListModel::PreviousShownRow(int64_t row) const
 {
     const int64_t count = GetRowCount();
     row = std::min(row, count);
-    auto it = std::lower_bound(m_shown.begin(), m_shown.end(), row);
-    return it == m_shown.begin() ? count : *(it - 1);
+    const size_t at = m_shown.LowerBound(row);
+    return at == 0 ? count : m_shown[at - 1];
 }
 
 int64_t TreeListModel::FindShownRow(int64_t position, int64_t start) const
 {
     // Shown rows hold the display positions 0, 1, 2, ... in row order.
-    const int64_t fromStart = std::lower_bound(m_shown.begin(), m_shown.end(), start) - m_shown.begin();
+    const int64_t fromStart = int64_t(m_shown.LowerBound(start));
     return RowAtPosition(std::max(fromStart, std::max<int64_t>(position, 0)));
 }
 
@@ -297,8 +326,8 @@ void TreeListModel::SetSelected(int64_t row, bool value)
             ClearSelection();
             return;
         }
-        for (TreeListRow& r : m_rows)
-            r.selected = true;
+        for (size_t r = 0; r < m_rows.size(); ++r)
+            m_rows[r].selected = true;
         m_selectedCount = GetRowCount();
         m_selLow = 0;
         m_selHigh = GetRowCount() - 1;
@@ -390,7 +419,7 @@ bool TreeListModel::KeyPress(TreeListKey key, bool shift, bool ctrl)
             return SetExpanded(m_current, false);
         if (const int32_t level = GetRow(m_current).level; level > 0) {
             // From the last shown row before the current one, which may itself be hidden (a Find hit).
-            size_t p = size_t(std::lower_bound(m_shown.begin(), m_shown.end(), m_current) - m_shown.begin());
+            size_t p = m_shown.LowerBound(m_current);
             while (p-- > 0)
                 if (GetRow(m_shown[p]).level < level) {
                     target = m_shown[p];
@@ -445,15 +474,17 @@ bool TreeListModel::CopyText(const wxString& header, const TextOf& textOf, wxStr
         return false;
     bool anySelected = false;
     if (m_selectedCount > 0)
-        for (int64_t row : m_shown)
-            if (GetRow(row).selected) {
+        for (size_t p = 0; p < m_shown.size(); ++p)
+            if (GetRow(m_shown[p]).selected) {
                 anySelected = true;
                 break;
             }
     wxString out = header;
-    for (int64_t row : m_shown)
+    for (size_t p = 0; p < m_shown.size(); ++p) {
+        const int64_t row = m_shown[p];
         if (!anySelected || GetRow(row).selected)
             out << textOf(row) << "\r\n";
+    }
     *text = out;
     return true;
 }

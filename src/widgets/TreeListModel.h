@@ -4,26 +4,31 @@
 // arithmetic of a page of rows. No window is involved, so every rule is checked without a display.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include <wx/string.h>
 
+#include "widgets/PagedVector.h"
+#include "widgets/ShownRows.h"
 #include "widgets/TreeListText.h"
 
 class TreeListMatcher;
 
-// One stored row: the fields of a TreeListItem, with the text kept in the list's shared store.
+// One stored row: the fields of a TreeListItem, with the text kept in the list's shared store, in 24
+// bytes (a million rows are 24 MB).
 struct TreeListRow {
-    int64_t displayPosition = -1; // among the shown rows; -1 while hidden
     TreeListText::Ref text = 0;
+    int32_t displayPosition = -1; // among the shown rows; -1 while hidden
     uint32_t textBytes = 0;
     uint32_t lineMask = 0; // bit k: the connector line of level k passes through the row
-    int32_t level = 0;
+    int16_t level = 0;
     bool selected = false;
     bool expanded = false;
 };
+static_assert(sizeof(TreeListRow) == 24, "a row stays small: lists hold millions");
 
 // The keys that move, select, expand or scroll.
 enum class TreeListKey { Space, Home, End, Up, Down, Left, Right, PageUp, PageDown };
@@ -48,6 +53,8 @@ public:
     static constexpr int kIndent = 17;       // pixels per level
     static constexpr int kMaxLineLevel = 31; // connector lines exist for levels 0 to 31
     static constexpr int kButtonSize = 9;
+    static constexpr int kMaxLevel = INT16_MAX;
+    static constexpr int64_t kMaxShown = INT32_MAX;
 
     using TextOf = std::function<wxString(int64_t row)>;
 
@@ -63,8 +70,12 @@ public:
     // Appends a row and returns its index. A shown row (show true) is placed after the shown rows and
     // becomes current, unless the tree hides it (its level lies deeper than the last shown row opens
     // to); a row appended with show false stays hidden until the rows are laid out again. A negative
-    // level counts as 0.
+    // level counts as 0, one above kMaxLevel as kMaxLevel; rows beyond kMaxShown stay hidden.
     int64_t Append(const wxString& text, int level, bool selected, bool expanded, bool show);
+    // The same with the text as UTF-8 bytes in the store's own encoding (what TreeListText keeps), copied
+    // as they are.
+    int64_t AppendUtf8(const char* bytes, uint32_t length, int level, bool selected, bool expanded,
+                       bool show);
     // Removes every row; current, anchor and pending click become none, top, offsets and widths 0.
     void Clear();
 
@@ -151,6 +162,16 @@ public:
     // The y of a shown row's band, when it lies on the page.
     bool RowTop(int64_t row, int* y) const;
 
+    // The smallest display position whose row may look different since the last call (a row shown
+    // there, its connector lines or its button); INT64_MAX when none. Rows appended and laid out again
+    // count; what the window changes itself (selection, scrolling) it draws itself.
+    int64_t TakeFirstChangedPosition()
+    {
+        const int64_t first = m_firstChanged;
+        m_firstChanged = INT64_MAX;
+        return first;
+    }
+
     int64_t GetWidestRow() const { return m_widest; }
     void NoteRowWidth(int64_t width);
     int64_t GetHorizontalOffset() const { return m_hOffset; }
@@ -174,9 +195,11 @@ private:
     int64_t MaxTop() const;
     int64_t VerticalScale() const;
 
-    std::vector<TreeListRow> m_rows;
+    int64_t AddRow(TreeListRow row, bool selected, bool show);
+
+    PagedVector<TreeListRow> m_rows;
     TreeListText m_texts;
-    std::vector<int64_t> m_shown; // display position -> row
+    ShownRows m_shown; // display position -> row
     bool m_treeMode = true;
 
     int64_t m_current = -1;
@@ -199,6 +222,9 @@ private:
     int64_t m_widest = 0;
     int64_t m_hOffset = 0;
     int64_t m_wheelRest = 0;
+
+    int64_t m_firstChanged = INT64_MAX;
+    void NoteChanged(int64_t position) { m_firstChanged = std::min(m_firstChanged, position); }
 
     // The last ParentRow answer: walking rows in order asks for the same parent again and again.
     mutable int64_t m_parentOfRow = -1;

@@ -1,6 +1,7 @@
 #include "widgets/TreeListText.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/Utf.h"
 
@@ -42,11 +43,26 @@ TreeListText::Ref TreeListText::Append(const wxString& text, uint32_t* bytes)
         }
         // The shared encoder writes lone surrogates as their own sequences, so they come back.
         std::string encoded;
-        AppendUtf8(encoded, c);
+        ::AppendUtf8(encoded, c);
         p = std::copy(encoded.begin(), encoded.end(), p);
     }
     *bytes = uint32_t(p - out);
     m_blocks.back().used += *bytes;
+    return at;
+}
+
+TreeListText::Ref TreeListText::AppendUtf8(const char* bytes, uint32_t length, uint32_t* stored)
+{
+    // The same bound as Append's, on a character boundary.
+    size_t size = std::min<size_t>(length, (size_t(1) << 30) - 1);
+    while (size < length && size > 0 && (static_cast<unsigned char>(bytes[size]) & 0xC0) == 0x80)
+        --size;
+    Ref at = 0;
+    char* out = Reserve(size, &at);
+    if (size > 0)
+        std::memcpy(out, bytes, size);
+    *stored = uint32_t(size);
+    m_blocks.back().used += size;
     return at;
 }
 

@@ -17,6 +17,8 @@ public:
     // Stores the text and returns where it starts; *bytes receives its UTF-8 length. Every character,
     // lone surrogates included, comes back unchanged from Get.
     Ref Append(const wxString& text, uint32_t* bytes);
+    // Stores bytes already in that encoding as they are.
+    Ref AppendUtf8(const char* bytes, uint32_t length, uint32_t* stored);
 
     const char* Data(Ref at) const { return m_blocks[size_t(at >> 32)].data.get() + uint32_t(at); }
     wxString Get(Ref at, uint32_t bytes) const;

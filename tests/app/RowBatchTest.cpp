@@ -13,6 +13,7 @@
 #include "app/GaugeState.h"
 #include "app/RowBatch.h"
 #include "app/StopSwitch.h"
+#include "platform/Utf.h"
 #include "run/ContextHitInfo.h"
 
 namespace {
@@ -243,8 +244,8 @@ TEST(RowBatcher, RecordsOfRowsNobodyShowedAreFreed)
         CRunBatch batch;
         ASSERT_TRUE(batcher.Take(batch));
         // A record taken out of its entry is the taker's.
-        std::unique_ptr<CContextHitInfo> shown(batch[0].record);
-        batch[0].record = nullptr;
+        ASSERT_NE(batch.GetRecord(batch[0]), nullptr);
+        CContextHitInfo shown = std::move(*batch.GetRecord(batch[0]));
         batch.Clear();
         EXPECT_EQ(name.UseCount(), 2u);
 
@@ -259,6 +260,94 @@ TEST(RowBatcher, RecordsOfRowsNobodyShowedAreFreed)
         batcher.Flush();
     }
     EXPECT_EQ(name.UseCount(), 1u);
+}
+
+TEST(RowBatcher, EachHitRowKeepsItsOwnRecordAcrossHandOvers)
+{
+    // Rows with and without records handed over in pieces of different sizes: however the batches
+    // were joined, each hit row comes with the record that was given with it, and its text's bytes.
+    const CSharedPath name("/data/file.txt");
+    const size_t pieces[] = {1, 2, 3, 7, 64};
+    for (size_t piece : pieces) {
+        SCOPED_TRACE(piece);
+        CRowBatcher batcher;
+        for (int i = 0; i < 200; ++i) {
+            if (i % 3 == 0) {
+                batcher.AddLine("file " + std::to_string(i), 0);
+            } else {
+                auto* record = new CContextHitInfo;
+                record->path = name;
+                record->line = i;
+                record->offset = i * 7;
+                batcher.AddHitLine("hit " + std::to_string(i), record, 1);
+            }
+            if ((i + 1) % piece == 0)
+                batcher.Flush();
+        }
+        batcher.Flush();
+        CRunBatch batch;
+        ASSERT_TRUE(batcher.Take(batch));
+        ASSERT_EQ(batch.size(), 200u);
+        // The records travel by value: the run's own allocations are gone, the path is held once each.
+        EXPECT_EQ(name.UseCount(), 1u + 133u);
+        for (size_t i = 0; i < batch.size(); ++i) {
+            SCOPED_TRACE(i);
+            const CRunEntry& entry = batch[i];
+            const bool hit = i % 3 != 0;
+            EXPECT_EQ(entry.kind, hit ? CRunEntry::HitLine : CRunEntry::Line);
+            const std::string text = (hit ? "hit " : "file ") + std::to_string(i);
+            EXPECT_EQ(std::string(batch.GetBytes(entry), entry.length), text);
+            const CContextHitInfo* record = batch.GetRecord(entry);
+            ASSERT_EQ(record != nullptr, hit);
+            if (hit) {
+                EXPECT_EQ(record->line, int64_t(i));
+                EXPECT_EQ(record->offset, int64_t(i) * 7);
+                EXPECT_TRUE(record->path.SharesTextWith(name));
+            }
+        }
+        batch.Clear();
+        EXPECT_EQ(name.UseCount(), 1u);
+    }
+}
+
+TEST(RunBatch, TextsAreStoredAsTheSharedEncoderWritesThem)
+{
+    // Runs of plain ASCII are copied eight characters at a time: every place a character outside
+    // ASCII (or a negative one) may stand in such runs, and every kind of character, must come out as
+    // the shared encoder writes it.
+    std::vector<std::wstring> texts = {
+        L"",
+        L"a",
+        L"exactly8",
+        L"sixteen chars ok",
+        L"Line 12 - \x01\x02return\x01\x03 0;",
+        std::wstring(1, wchar_t(0xD800)) + L"lone surrogate then ASCII",
+        L"\x7f\x80\x7ff\x800\xffff\x10000\x10ffff",
+        std::wstring(1, wchar_t(0x110000)) + L"above the range",
+        std::wstring(3000, L'x'),
+    };
+    for (wchar_t odd : {wchar_t(0x4E2D), wchar_t(0x80), wchar_t(-1), wchar_t(0x7F)}) {
+        for (size_t at = 0; at <= 40; ++at) {
+            std::wstring text = L"0123456789abcdef0123456789abcdef01234567";
+            text.insert(at, 1, odd);
+            texts.push_back(text);
+        }
+    }
+    CRunBatch batch;
+    for (const std::wstring& text : texts)
+        batch.Add(CRunEntry::Line, 0, wxString(text));
+    ASSERT_EQ(batch.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::string expected;
+        AppendUtf8(expected, texts[i].data(), texts[i].size());
+        EXPECT_EQ(std::string(batch.GetBytes(batch[i]), batch[i].length), expected);
+        wxString back;
+        batch.GetText(batch[i], back);
+        if (texts[i].find(wchar_t(0x110000)) == std::wstring::npos &&
+            texts[i].find(wchar_t(-1)) == std::wstring::npos)
+            EXPECT_EQ(back.ToStdWstring(), texts[i]);
+    }
 }
 
 TEST(StopSwitch, ARequestReachesARunOnlyWhileItIsAttached)

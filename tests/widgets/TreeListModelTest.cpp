@@ -1,10 +1,13 @@
 // The tree list's model without a window: layout against a plain recomputation, selection rules of
 // clicks and keys, Find, copying, scrolling and the compact text store.
-#include "widgets/TreeListFind.h"
 #include "widgets/TreeListModel.h"
+#include "widgets/TreeListFind.h"
+
+#include "platform/Utf.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 #include <set>
 #include <vector>
@@ -603,4 +606,112 @@ TEST(TreeListModelText, TextsComeBackExactly)
             }
     EXPECT_EQ(model.GetText(-1), "");
     EXPECT_EQ(model.GetText(row), "");
+}
+
+TEST(TreeListModelText, BytesAppendedAsTheyAreMatchTextsAppendedAsStrings)
+{
+    wxString surrogate;
+    surrogate.append(1, wchar_t(0xDC00));
+    const wxString texts[] = {
+        "",
+        "Line 12 - \x01\x02return\x01\x03 0;",
+        wxString::FromUTF8("gr\xc3\xbc\xc3\x9f \xe4\xb8\xad\xe6\x96\x87 \xf0\x9f\x98\x80"),
+        "a" + surrogate + "b",
+        wxString('y', 5 * 1024 * 1024), // longer than one block of the store
+    };
+    struct Case {
+        int level;
+        bool show;
+    };
+    const Case cases[] = {{0, true}, {1, true}, {2, false}, {-3, true}, {1, false}};
+    TreeListModel strings, bytes;
+    for (const Case& c : cases)
+        for (const wxString& text : texts) {
+            std::string encoded;
+            for (wxUniChar ch : text)
+                AppendUtf8(encoded, char32_t(ch.GetValue()));
+            const int64_t a = strings.Append(text, c.level, false, false, c.show);
+            const int64_t b =
+                bytes.AppendUtf8(encoded.data(), uint32_t(encoded.size()), c.level, false, false, c.show);
+            ASSERT_EQ(a, b);
+        }
+    ASSERT_EQ(strings.GetRowCount(), bytes.GetRowCount());
+    for (int64_t row = 0; row < strings.GetRowCount(); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(bytes.GetText(row), strings.GetText(row));
+        uint32_t a = 0, b = 0;
+        const char* pa = strings.GetTextBytes(row, &a);
+        const char* pb = bytes.GetTextBytes(row, &b);
+        ASSERT_EQ(a, b);
+        EXPECT_EQ(std::string(pa, a), std::string(pb, b));
+        EXPECT_EQ(bytes.GetRow(row).level, strings.GetRow(row).level);
+        EXPECT_EQ(bytes.GetRow(row).displayPosition, strings.GetRow(row).displayPosition);
+        EXPECT_EQ(bytes.GetRow(row).lineMask, strings.GetRow(row).lineMask);
+    }
+    EXPECT_EQ(bytes.GetShownCount(), strings.GetShownCount());
+    EXPECT_EQ(bytes.GetCurrentRow(), strings.GetCurrentRow());
+}
+
+TEST(TreeListModelLayout, AppendedRowsNameTheFirstPositionThatLooksDifferent)
+{
+    // Rows already there (levels), then one appended (level, shown), and the first display position
+    // whose row changed: the new row's own, a row before it that gained a button or an open state,
+    // or the first row a connector line now passes through.
+    struct Case {
+        const char* name;
+        std::vector<int> before;
+        int level;
+        bool show;
+        int64_t first;
+    };
+    const Case cases[] = {
+        {"first row", {}, 0, true, 0},
+        {"a sibling continues the line of the one before", {0, 1, 1}, 1, true, 2},
+        {"a child of the last row", {0, 1, 1}, 2, true, 2},
+        {"a first child opens its parent", {0, 1}, 2, true, 1},
+        {"a new file row draws its line through the hits", {0, 1, 1, 1}, 0, true, 0},
+        {"a deeper row appended hidden gives its parent a button", {0, 0}, 1, false, 1},
+        {"a sibling appended hidden changes nothing", {0, 0}, 0, false, INT64_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TreeListModel model;
+        for (int level : c.before)
+            model.Append("row", level, false, false, true);
+        model.TakeFirstChangedPosition();
+        EXPECT_EQ(model.TakeFirstChangedPosition(), INT64_MAX) << "asking hands the position over";
+        model.Append("new", c.level, false, false, c.show);
+        EXPECT_EQ(model.TakeFirstChangedPosition(), c.first);
+    }
+    // Laying the rows out again and clearing them change every position.
+    TreeListModel model;
+    model.Append("row", 0, false, false, true);
+    model.TakeFirstChangedPosition();
+    model.SetTreeMode(false);
+    EXPECT_EQ(model.TakeFirstChangedPosition(), 0);
+    model.Clear();
+    EXPECT_EQ(model.TakeFirstChangedPosition(), 0);
+}
+
+TEST(TreeListModelText, LevelsAreKeptWithinTheirRange)
+{
+    struct Case {
+        int given;
+        int kept;
+    };
+    const Case cases[] = {{-3, 0},
+                          {0, 0},
+                          {1, 1},
+                          {31, 31},
+                          {32, 32},
+                          {TreeListModel::kMaxLevel, TreeListModel::kMaxLevel},
+                          {40000, TreeListModel::kMaxLevel},
+                          {INT_MAX, TreeListModel::kMaxLevel}};
+    for (const Case& c : cases) {
+        TreeListModel strings, bytes;
+        strings.Append("row", c.given, false, false, true);
+        bytes.AppendUtf8("row", 3, c.given, false, false, true);
+        EXPECT_EQ(strings.GetRow(0).level, c.kept) << c.given;
+        EXPECT_EQ(bytes.GetRow(0).level, c.kept) << c.given;
+    }
 }

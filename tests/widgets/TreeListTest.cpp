@@ -1,9 +1,9 @@
 // The tree list window: what it draws, the keys and mouse events it takes, the wheel, its scroll bars
 // while rows stream in, its commands, context menu and Find dialog. Events go in through ProcessEvent,
 // never through the keyboard focus, so the tests can share a display.
+#include "widgets/TreeList.h"
 #include "support/GuiTestSupport.h"
 #include "widgets/ColorScheme.h"
-#include "widgets/TreeList.h"
 
 #include <gtest/gtest.h>
 #include <wx/clipbrd.h>
@@ -12,6 +12,8 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
+
+#include <gtk/gtk.h>
 
 #include <cstdlib>
 #include <iterator>
@@ -473,6 +475,91 @@ TEST_F(TreeListTest, ScrollBarsFollowStreamedRowsOncePerTick)
     EXPECT_FALSE(BarShown(wxVERTICAL));
     EXPECT_EQ(list->GetTopPosition(), 0);
     EXPECT_EQ(list->GetMaxItemWidth(0), 0);
+}
+
+// What the list has asked the toolkit to draw again and not yet drawn: a box around it, empty for none.
+// Asking hands the area over, so the next question starts from nothing.
+wxRect TakePendingDrawing(TreeList* list)
+{
+    GdkWindow* window = list->GTKGetDrawingWindow();
+    cairo_region_t* area = window ? gdk_window_get_update_area(window) : nullptr;
+    if (!area)
+        return wxRect();
+    cairo_rectangle_int_t box;
+    cairo_region_get_extents(area, &box);
+    cairo_region_destroy(area);
+    return wxRect(box.x, box.y, box.width, box.height);
+}
+
+TEST_F(TreeListTest, StreamedRowsDrawOnlyWhatChangedOnThePage)
+{
+    // A file row and its hits, more than a page of them.
+    AddTree(1, 100);
+    const int64_t page = list->GetModel().GetRowsPerPage();
+    ASSERT_LT(page, 100);
+    TakePendingDrawing(list);
+
+    // More hits below the page: nothing on the page looks different.
+    for (int i = 0; i < 20; ++i)
+        list->InsertItem(TreeListItem("a hit below the page", 1));
+    list->FlushPendingUpdate();
+    EXPECT_TRUE(TakePendingDrawing(list).IsEmpty());
+
+    // A second file row below the page carries the first file's connector line through every hit on
+    // the page: the rows are drawn again, the header is not.
+    list->InsertItem(TreeListItem("Processing file : /a", 0));
+    list->FlushPendingUpdate();
+    wxRect drawn = TakePendingDrawing(list);
+    EXPECT_LE(drawn.GetTop(), list->GetHeaderHeight() + list->GetRowHeight());
+    EXPECT_GE(drawn.GetTop(), list->GetHeaderHeight());
+    EXPECT_GE(drawn.GetBottom(), list->GetHeaderHeight() + int(page - 1) * list->GetRowHeight());
+
+    // A row wider than all before it (yet narrower than the list), below the page: the header (its
+    // column's width) alone.
+    const int64_t widest = list->GetMaxItemWidth(0);
+    list->InsertItem(TreeListItem("Processing file : /tmp/file0.txt and a little more", 1));
+    list->FlushPendingUpdate();
+    ASSERT_GT(list->GetMaxItemWidth(0), widest);
+    ASSERT_LT(list->GetMaxItemWidth(0), list->GetClientSize().x);
+    drawn = TakePendingDrawing(list);
+    EXPECT_EQ(drawn.GetTop(), 0);
+    EXPECT_LE(drawn.GetBottom(), list->GetHeaderHeight());
+
+    // What moves the page draws all of it, also while rows come in.
+    list->InsertItem(TreeListItem("a hit", 1));
+    list->ScrollTo(5);
+    list->FlushPendingUpdate();
+    drawn = TakePendingDrawing(list);
+    EXPECT_EQ(drawn.GetTop(), 0);
+    EXPECT_GE(drawn.GetBottom(), list->GetClientSize().y - 1);
+}
+
+TEST_F(TreeListTest, DrawingPartOfTheListGivesThosePixelsOfTheWholeDrawing)
+{
+    AddTree(3, 12);
+    list->SetCurrentRow(2);
+    list->SetSelected(4, true);
+    const wxSize size = list->GetClientSize();
+    const wxImage whole = Render(false);
+    const wxRect clips[] = {
+        wxRect(0, 0, size.x, list->GetHeaderHeight()),
+        wxRect(0, list->GetHeaderHeight() + 3 * list->GetRowHeight(), size.x, 2 * list->GetRowHeight()),
+        wxRect(0, list->GetHeaderHeight() + 2 * list->GetRowHeight() + 3, size.x, 5),
+        wxRect(0, size.y / 2, size.x, size.y - size.y / 2),
+    };
+    for (const wxRect& clip : clips) {
+        SCOPED_TRACE(clip.y);
+        const wxImage part = RenderToImage(size, [&](wxDC& dc) {
+            dc.SetClippingRegion(clip);
+            list->Render(dc, false, &clip);
+        });
+        int differing = 0;
+        for (int y = clip.GetTop(); y <= clip.GetBottom(); ++y)
+            for (int x = clip.GetLeft(); x <= clip.GetRight(); ++x)
+                if (!Near(At(part, x, y), At(whole, x, y)))
+                    ++differing;
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST_F(TreeListTest, MouseClicksExpandSelectAndStartDrags)

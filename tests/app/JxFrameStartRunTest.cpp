@@ -95,8 +95,9 @@ TEST_F(JxFrameStartRun, AnEmptySearchTextListsTheFilesAlsoForAReplace)
             const std::vector<wxString> rows = RowTexts(frame->m_results);
             ASSERT_EQ(rows.size(), dateAndSize ? 5u : 3u);
             EXPECT_TRUE(rows[0].EndsWith(folder.Path("a.txt")));
-            if (dateAndSize)
+            if (dateAndSize) {
                 EXPECT_TRUE(rows[1].EndsWith("13 bytes")) << rows[1];
+            }
             EXPECT_EQ(rows.back(), "Found 2 files");
             EXPECT_EQ(frame->m_reporter.GetFilesListed(), 2u);
             EXPECT_EQ(folder.Read("a.txt"), "alpha a\nbeta\n") << "a list-only run changes nothing";

@@ -169,10 +169,12 @@ TEST(JxFrameStart, TheCommandLineStatesTheWholeJob)
         EXPECT_EQ(frame->m_options.promptMode, c.promptMode);
         EXPECT_EQ(frame->m_pathField->GetValue(), dir + "/");
         EXPECT_EQ(frame->m_maskField->GetValue(), "*");
-        if (!c.search.empty())
+        if (!c.search.empty()) {
             EXPECT_EQ(frame->m_searchField->GetValue(), c.search);
-        if (!c.replace.empty())
+        }
+        if (!c.replace.empty()) {
             EXPECT_EQ(frame->m_replaceField->GetValue(), c.replace);
+        }
     }
 }
 

@@ -345,8 +345,9 @@ TEST(RunBatch, TextsAreStoredAsTheSharedEncoderWritesThem)
         wxString back;
         batch.GetText(batch[i], back);
         if (texts[i].find(wchar_t(0x110000)) == std::wstring::npos &&
-            texts[i].find(wchar_t(-1)) == std::wstring::npos)
+            texts[i].find(wchar_t(-1)) == std::wstring::npos) {
             EXPECT_EQ(back.ToStdWstring(), texts[i]);
+        }
     }
 }
 

@@ -84,8 +84,9 @@ TEST_F(AccessibleTest, ControlsTakeTheirLabelsOrTooltipsAsNames)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(FocusedAccessibleName(c.control), c.name);
-        if (c.labelledBy)
+        if (c.labelledBy) {
             EXPECT_EQ(FocusedLabelledBy(c.control), c.labelledBy);
+        }
         EXPECT_EQ(GetAccessibleName(c.control).ToStdString(), std::string(c.name) == "<none>" ? "" : c.name);
     }
 }

@@ -30,8 +30,9 @@ TEST(ShownRows, PositionsAndSearchAreTheSameStoredOrNot)
         EXPECT_EQ(shown.empty(), c.rows.empty());
         for (size_t p = 0; p < c.rows.size(); ++p)
             EXPECT_EQ(shown[p], c.rows[p]) << p;
-        if (!c.rows.empty())
+        if (!c.rows.empty()) {
             EXPECT_EQ(shown.back(), c.rows.back());
+        }
         // The search answers as a search of the plain list does, for rows before, among, between and
         // after the shown ones.
         for (int64_t row = -2; row < 45; ++row) {

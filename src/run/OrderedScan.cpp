@@ -224,8 +224,11 @@ void COrderedScan::Take(size_t position, const std::function<void(const CFileRec
                 slot.pieceBytes = 0;
             }
         }
-        if (wakeForRoom)
+        if (wakeForRoom) {
             WakeOneForRoom();
+            // Threads that wait to begin a file may begin again too.
+            WakeThreads();
+        }
         for (CFileRecord::Piece& piece : pieces) {
             give(piece);
             KeepSpare(std::move(piece));
@@ -243,6 +246,8 @@ void COrderedScan::Take(size_t position, const std::function<void(const CFileRec
                 std::vector<CFileRecord::Op>().swap(kept.ops);
             if (kept.texts.capacity() > kKeptText)
                 std::wstring().swap(kept.texts);
+            if (kept.narrowTexts.capacity() > kKeptText * sizeof(wchar_t))
+                std::string().swap(kept.narrowTexts);
             {
                 std::lock_guard<std::mutex> lock(slot.mutex);
                 slot.begun = false;

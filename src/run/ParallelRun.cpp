@@ -234,9 +234,22 @@ void CSearchReplaceRun::ScanIntoRecord(size_t index, CFileRecord& record)
 
 void CSearchReplaceRun::ReplayOps(size_t index, const CFileRecord::Piece& piece)
 {
-    for (const CFileRecord::Op& op : piece.ops) {
+    const CFileRecord::Op* const ops = piece.ops.data();
+    const size_t total = piece.ops.size();
+    for (size_t i = 0; i < total; ++i) {
         if (m_replay != Replay::Whole)
             return;
+        const CFileRecord::Op& op = ops[i];
+        if (op.kind == CFileRecord::Kind::HitLine && m_reporter) {
+            // Hit rows in a row go to the window in one call: giving a row changes nothing the
+            // run decides between them.
+            size_t end = i + 1;
+            while (end < total && ops[end].kind == CFileRecord::Kind::HitLine)
+                ++end;
+            m_reporter->ReplayHits(ops + i, end - i, piece);
+            i = end - 1;
+            continue;
+        }
         if (op.kind != CFileRecord::Kind::QuietFile) {
             ReplayOp(index, op, piece);
             continue;

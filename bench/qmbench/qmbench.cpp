@@ -71,7 +71,8 @@ public:
             if (line <= 0 || line != m_lastLine || path != m_lastPath) {
                 ++lines;
                 m_lastLine = line;
-                if (!m_lastPath.SharesTextWith(path)) m_lastPath = path;
+                if (!m_lastPath.SharesTextWith(path))
+                    m_lastPath = path;
             }
         }
     }
@@ -221,8 +222,8 @@ int main(int argc, char** argv)
     run.Run(replace);
     reporter.End();
     if (times)
-        std::fprintf(stderr, "walk_ms=%lld sort_ms=%lld run_ms=%lld run_thread_cpu_ms=%lld threads=%d\n", walkMs,
-                     sortMs, msSince(runStart), threadCpuMs() - runCpuStart, run.GetThreadsUsed());
+        std::fprintf(stderr, "walk_ms=%lld sort_ms=%lld run_ms=%lld run_thread_cpu_ms=%lld threads=%d\n",
+                     walkMs, sortMs, msSince(runStart), threadCpuMs() - runCpuStart, run.GetThreadsUsed());
 
     std::printf("hits=%lld lines=%lld files=%lld replaced=%lld files_replaced=%lld searched=%lld errors=%lld\n",
                 (long long)run.GetTotalHits(), gui.lines, (long long)run.GetFilesWithHits(),

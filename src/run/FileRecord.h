@@ -99,8 +99,8 @@ public:
     // file shares (it is taken once).
     void AddHit(const wxString& row, int64_t offset, int64_t line, int64_t page, int64_t matchLength,
                 int32_t textForm, const CSharedPath& name);
-    void AddHit(const wchar_t* row, size_t length, int64_t offset, int64_t line, int64_t page, int64_t matchLength,
-                int32_t textForm, const CSharedPath& name);
+    void AddHit(const wchar_t* row, size_t length, int64_t offset, int64_t line, int64_t page,
+                int64_t matchLength, int32_t textForm, const CSharedPath& name);
     // The ops kept; TakePiece hands them on and goes on in spare (an empty piece, perhaps with
     // room in it already).
     Piece& GetPiece() { return m_piece; }

@@ -692,8 +692,8 @@ void CRunReporter::AddHit(const CRowText& row, const CHitLocation& location, con
         // Captured as it is, without a string or a record of its own: the run's reporter makes
         // the record.
         const int64_t offset = location.line > 0 ? location.lineOffset + location.column : location.byteOffset;
-        m_record->AddHit(m_rowBuffer.data(), total, offset, location.line, location.page, location.GetCharLength(),
-                         location.textForm, name);
+        m_record->AddHit(m_rowBuffer.data(), total, offset, location.line, location.page,
+                         location.GetCharLength(), location.textForm, name);
         if (WritesOutput()) {
             text.assign(m_rowBuffer.data(), total);
             WriteHitRow(text);

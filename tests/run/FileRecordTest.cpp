@@ -159,8 +159,8 @@ TEST(FileRecord, HitRowsComeBackAsTheyWereAddedNarrowOrWide)
     record.Add(Kind::Line, wxString(L"header \u4e2d"), 0);
     for (size_t i = 0; i < cases.size(); ++i) {
         const std::wstring& text = cases[i].text;
-        record.AddHit(text.data(), text.size(), int64_t(10 + i), int64_t(i + 1), 0, int64_t(i), int32_t(i % 3),
-                      name);
+        record.AddHit(text.data(), text.size(), int64_t(10 + i), int64_t(i + 1), 0, int64_t(i),
+                      int32_t(i % 3), name);
     }
     const CFileRecord::Piece& piece = record.GetPiece();
     ASSERT_EQ(piece.ops.size(), cases.size() + 1);

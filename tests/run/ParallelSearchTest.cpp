@@ -430,8 +430,9 @@ TEST_P(ParallelSearchTest, AWindowTakingRowsTogetherSeesWhatOneThreadShows)
     // A run on one thread gives its rows one by one; the lanes' rows are given together (the
     // members of archives and the PDF, which the run processes itself, one by one).
     EXPECT_EQ(one.batches, 0);
-    const auto hitRows = int64_t(std::count_if(many.calls.begin(), many.calls.end(),
-                                               [](const wxString& call) { return call.StartsWith("AddHitLine|"); }));
+    const auto hitRows =
+        int64_t(std::count_if(many.calls.begin(), many.calls.end(),
+                              [](const wxString& call) { return call.StartsWith("AddHitLine|"); }));
     EXPECT_LE(many.batchedRows, hitRows);
     if (!job.oneThread && hitRows > 20)
         EXPECT_GT(many.batchedRows, hitRows / 2);

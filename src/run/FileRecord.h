@@ -75,10 +75,15 @@ public:
         const wchar_t* Text(const Op& op) const { return texts.data() + op.textAt; }
         // The text of any op, into out (whose room is reused).
         void GetText(const Op& op, wxString& out) const;
-        // About how much memory the piece takes.
+        // About how much memory the piece's ops and texts take.
         size_t Bytes() const
         {
             return ops.size() * sizeof(Op) + texts.size() * sizeof(wchar_t) + narrowTexts.size();
+        }
+        // The memory the piece holds, the room it has not filled yet too.
+        size_t HeldBytes() const
+        {
+            return ops.capacity() * sizeof(Op) + texts.capacity() * sizeof(wchar_t) + narrowTexts.capacity();
         }
         // Empty, keeping the room it took.
         void Clear();
@@ -106,8 +111,9 @@ public:
     Piece& GetPiece() { return m_piece; }
     Piece TakePiece(Piece spare = Piece());
     bool Empty() const { return m_piece.ops.empty(); }
-    // About how much memory the ops kept take.
+    // About how much memory the ops kept take, and the memory the record holds.
     size_t Bytes() const { return m_piece.Bytes(); }
+    size_t HeldBytes() const { return m_piece.HeldBytes(); }
     // Empty again, for the next file: ops and counts gone, the room the ops took kept.
     void Reset();
     void SetFullHandler(size_t limit, FullHandler handler);

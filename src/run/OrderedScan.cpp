@@ -6,9 +6,10 @@
 #include <chrono>
 #include <system_error>
 
-COrderedScan::COrderedScan(std::vector<size_t> indices, size_t window, size_t recordLimit, size_t budget)
+COrderedScan::COrderedScan(std::vector<size_t> indices, size_t window, size_t recordLimit, size_t budget,
+                           size_t largestBudget)
     : m_indices(std::move(indices)), m_window(std::max<size_t>(window, 4)), m_recordLimit(recordLimit),
-      m_budget(budget), m_slots(new Slot[m_window])
+      m_budget(budget), m_largestBudget(std::max(budget, largestBudget)), m_slots(new Slot[m_window])
 {
 }
 
@@ -107,6 +108,17 @@ void COrderedScan::WakeTaker(size_t position)
     }
 }
 
+void COrderedScan::GrowBudget()
+{
+    const size_t budget = m_budget.load();
+    if (budget >= m_largestBudget)
+        return;
+    // Only the taker changes the budget.
+    m_budget.store(std::min(m_largestBudget, budget * 2));
+    WakeAllForRoom();
+    WakeThreads();
+}
+
 bool COrderedScan::MayBegin(size_t position) const
 {
     const size_t oldest = m_oldest.load();
@@ -143,14 +155,16 @@ void COrderedScan::ThreadLoop(size_t thread)
         // previous file's and takes nothing of it before.
         CFileRecord& record = slot.record;
         record.SetFullHandler(m_recordLimit, [this, position](CFileRecord& full) {
-            const size_t bytes = full.Bytes();
+            // The budget bounds the memory the records hold, whatever part of it they fill.
+            const size_t bytes = full.HeldBytes();
             Publish(position, full.TakePiece(TakeSpare()), bytes);
         });
         m_scan(thread, m_indices[position], record);
         record.SetFullHandler(0, nullptr);
         // The records of quiet files are small and bounded by the window: only a record of some
         // size counts against the budget, which spares the count shared by every thread.
-        const size_t bytes = record.Bytes() >= kCountedBytes ? record.Bytes() : 0;
+        const size_t held = record.HeldBytes();
+        const size_t bytes = held >= kCountedBytes ? held : 0;
         if (bytes)
             m_heldBytes.fetch_add(bytes);
         {
@@ -218,7 +232,8 @@ void COrderedScan::Take(size_t position, const std::function<void(const CFileRec
                 if (slot.pieceBytes) {
                     const size_t before = m_heldBytes.fetch_sub(slot.pieceBytes);
                     // Room again for the threads that wait with full records.
-                    if (before > m_budget && before - slot.pieceBytes <= m_budget)
+                    const size_t budget = m_budget.load();
+                    if (before > budget && before - slot.pieceBytes <= budget)
                         wakeForRoom = true;
                 }
                 slot.pieceBytes = 0;
@@ -269,6 +284,8 @@ void COrderedScan::Take(size_t position, const std::function<void(const CFileRec
             WakeThreads();
         else if (waiting)
             WakeAllForRoom();
+        else if (m_heldBytes.load() > m_budget.load())
+            GrowBudget();
         {
             std::unique_lock<std::mutex> lock(m_sleepMutex);
             m_takerWaitsFor.store(position);

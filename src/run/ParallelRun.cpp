@@ -25,10 +25,14 @@ constexpr int kMaxLanes = 64;
 constexpr size_t kWindow = 4096;
 // A file's reports are handed on in pieces of about this size.
 constexpr size_t kRecordLimit = size_t(1) << 20;
-// No file is begun, and no file but the oldest goes on, while the reports kept take more than
+// No file is begun, and no file but the oldest goes on, while the reports kept hold more than
 // this: enough that the threads format the rows of a search with millions of hits ahead of the
 // run while it gives them.
 constexpr size_t kRecordBudget = size_t(64) << 20;
+// What the budget grows to when the run waits for a file with many hits being scanned while the
+// budget keeps the other threads waiting: a tree with files of a million hits is then scanned on
+// every thread and not on one thread at a time.
+constexpr size_t kLargestRecordBudget = size_t(512) << 20;
 
 } // namespace
 
@@ -131,7 +135,7 @@ void CSearchReplaceRun::RunInParallel(int threads)
     };
 
     COrderedScan scan(scanned, std::min(kWindow, std::max<size_t>(scanned.size(), 1)), kRecordLimit,
-                      kRecordBudget);
+                      kRecordBudget, kLargestRecordBudget);
     const size_t started = lanes.empty() ? 0
                                          : scan.Start(
                                                lanes.size(), [&lanes](size_t t) { lanes[t]->BeginLane(); },

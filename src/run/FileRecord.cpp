@@ -118,8 +118,12 @@ void CFileRecord::Reset()
 {
     m_piece.Clear();
     filesSearched = totalHits = filesWithHits = 0;
-    for (PairCounts& counts : pairs)
-        counts = PairCounts();
+    // Counts that are all zero are left as they are: the next file's pass sets every one.
+    if (pairsCounted) {
+        for (PairCounts& counts : pairs)
+            counts = PairCounts();
+    }
+    pairsCounted = false;
     endsRun = false;
 }
 

@@ -133,6 +133,8 @@ public:
     int64_t totalHits = 0;
     int64_t filesWithHits = 0;
     std::vector<PairCounts> pairs;
+    // Whether any of pairs counts anything.
+    bool pairsCounted = false;
     // The file's pass ended the run (the stop flag).
     bool endsRun = false;
 

@@ -63,15 +63,16 @@ int CSearchReplaceRun::ParallelThreads() const
                 return 1;
         }
     }
+    // Counted up to two: a list of thousands is walked once more when the run begins.
     size_t scanned = 0;
     for (const CFileData* file : *m_files) {
-        if (file && !NeedsListOrder(file))
-            ++scanned;
+        if (file && !NeedsListOrder(file) && ++scanned == 2)
+            break;
     }
     if (scanned < 2)
         return 1;
     const int wanted = m_scanThreads > 0 ? m_scanThreads : AvailableProcessors();
-    return int(std::min<size_t>({size_t(std::max(wanted, 1)), scanned, size_t(kMaxLanes)}));
+    return int(std::min<size_t>(size_t(std::max(wanted, 1)), size_t(kMaxLanes)));
 }
 
 bool CSearchReplaceRun::PatternsCompileInEveryForm()
@@ -107,6 +108,8 @@ void CSearchReplaceRun::RunInParallel(int threads)
             scanned.push_back(i);
     }
 
+    // No more threads than files for them.
+    threads = int(std::min<size_t>(size_t(threads), scanned.size()));
     // Lanes are made here, on the run's thread, from what it prepared: they never read the run
     // itself while it processes the files that need the order.
     std::vector<std::unique_ptr<CSearchReplaceRun>> lanes;
@@ -226,10 +229,14 @@ void CSearchReplaceRun::ScanIntoRecord(size_t index, CFileRecord& record)
     record.totalHits = m_totalHits - hits;
     record.filesWithHits = m_filesWithHits - withHits;
     record.pairs.resize(m_pairs.size());
+    record.pairsCounted = false;
     for (size_t k = 0; k < m_pairs.size(); ++k) {
-        record.pairs[k].hits = m_pairs[k]->hitsInRun - before[k].hits;
-        record.pairs[k].replacements = m_pairs[k]->replacementsInRun - before[k].replacements;
-        record.pairs[k].files = m_pairs[k]->filesWithHits - before[k].files;
+        CFileRecord::PairCounts& counts = record.pairs[k];
+        counts.hits = m_pairs[k]->hitsInRun - before[k].hits;
+        counts.replacements = m_pairs[k]->replacementsInRun - before[k].replacements;
+        counts.files = m_pairs[k]->filesWithHits - before[k].files;
+        if (counts.hits || counts.replacements || counts.files)
+            record.pairsCounted = true;
     }
     m_laneReporter->SetCaptureRecord(nullptr);
     m_record = nullptr;
@@ -310,6 +317,9 @@ void CSearchReplaceRun::TakeRecordCounts(const CFileRecord& record)
     m_filesSearched += record.filesSearched;
     m_totalHits += record.totalHits;
     m_filesWithHits += record.filesWithHits;
+    // Most files of a tree count nothing for any pair.
+    if (!record.pairsCounted)
+        return;
     for (size_t k = 0; k < m_pairs.size() && k < record.pairs.size(); ++k) {
         m_pairs[k]->hitsInRun += record.pairs[k].hits;
         m_pairs[k]->replacementsInRun += record.pairs[k].replacements;

@@ -22,9 +22,9 @@ bool IdentityOf(const wxString& path, CProcessedFiles::Identity& id)
 
 void CProcessedFiles::FileTable::Reserve(size_t count)
 {
-    // At most half full.
+    // At most three quarters full.
     size_t places = 16;
-    while (places < 2 * count)
+    while (3 * places < 4 * count)
         places *= 2;
     if (places > m_places.size()) {
         std::vector<Place> kept;
@@ -57,7 +57,7 @@ CProcessedFiles::FileTable::Place& CProcessedFiles::FileTable::Find(const Identi
 
 void CProcessedFiles::FileTable::Grow()
 {
-    if (2 * (m_count + 1) > m_places.size())
+    if (4 * (m_count + 1) > 3 * m_places.size())
         Reserve(std::max<size_t>(m_count + 1, m_places.size()));
 }
 

@@ -52,6 +52,8 @@ namespace {
 constexpr size_t kKeptOps = 16;
 constexpr size_t kKeptText = 256;
 constexpr size_t kCountedBytes = 4096;
+// Places of the window whose lines the taker asks for ahead.
+constexpr size_t kPrefetched = 2;
 
 } // namespace
 
@@ -215,6 +217,16 @@ void COrderedScan::Take(size_t position, const std::function<void(const CFileRec
     // once.
     if (position % std::max<size_t>(m_window / 8, 1) == 0)
         WakeThreads();
+    // The places of the next files were written on other processors: their lines are asked for
+    // now, while this file is given, rather than one after another when each is taken.
+    for (size_t ahead = 1; ahead <= kPrefetched && position + ahead < m_indices.size(); ++ahead) {
+        const Slot& next = SlotOf(position + ahead);
+        const char* bytes = reinterpret_cast<const char*>(&next);
+        for (size_t at = 0; at < sizeof(Slot); at += 64)
+            __builtin_prefetch(bytes + at);
+    }
+    if (position + 1 < m_indices.size())
+        __builtin_prefetch(SlotOf(position + 1).record.GetPiece().ops.data());
     Slot& slot = SlotOf(position);
     auto ready = [&] {
         std::lock_guard<std::mutex> lock(slot.mutex);

@@ -157,6 +157,11 @@ void CSearchReplaceRun::RunInParallel(int threads)
                 break;
             continue;
         }
+        // The records of the files given next are far apart in memory: asked for ahead.
+        if (i + 4 < count)
+            __builtin_prefetch((*m_files)[i + 4]);
+        if (i + 2 < count && (*m_files)[i + 2])
+            __builtin_prefetch((*m_files)[i + 2]->path.wx_str());
         m_currentFile = (*m_files)[i];
         m_currentDisplayName = m_currentFile->GetDisplayName();
         m_replay = Replay::Whole;

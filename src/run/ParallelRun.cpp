@@ -102,7 +102,13 @@ void CSearchReplaceRun::RunInParallel(int threads)
 {
     const size_t count = m_files->size();
     std::vector<size_t> scanned;
+    scanned.reserve(count);
     for (size_t i = 0; i < count; ++i) {
+        // Each record and its path lie apart in memory: asked for ahead, they come in together.
+        if (i + 8 < count)
+            __builtin_prefetch((*m_files)[i + 8]);
+        if (i + 4 < count && (*m_files)[i + 4])
+            __builtin_prefetch((*m_files)[i + 4]->path.wx_str() + (*m_files)[i + 4]->path.length());
         const CFileData* file = (*m_files)[i];
         if (file && !NeedsListOrder(file))
             scanned.push_back(i);

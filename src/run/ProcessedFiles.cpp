@@ -89,7 +89,12 @@ void CProcessedFiles::Begin(const CFileDataArray& files)
     m_files.Reserve(files.size());
     // Members come archive by archive, so a path is looked up once per run of its members.
     wxString last;
-    for (const CFileData* file : files) {
+    const size_t count = files.size();
+    for (size_t i = 0; i < count; ++i) {
+        // The records lie apart in memory: asked for ahead, they come in together.
+        if (i + 8 < count)
+            __builtin_prefetch(files[i + 8]);
+        const CFileData* file = files[i];
         if (!file)
             continue;
         const wxString archive = file->GetArchivePath();

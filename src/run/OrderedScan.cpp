@@ -225,8 +225,6 @@ void COrderedScan::Take(size_t position, const std::function<void(const CFileRec
         for (size_t at = 0; at < sizeof(Slot); at += 64)
             __builtin_prefetch(bytes + at);
     }
-    if (position + 1 < m_indices.size())
-        __builtin_prefetch(SlotOf(position + 1).record.GetPiece().ops.data());
     Slot& slot = SlotOf(position);
     auto ready = [&] {
         std::lock_guard<std::mutex> lock(slot.mutex);

@@ -434,8 +434,9 @@ TEST_P(ParallelSearchTest, AWindowTakingRowsTogetherSeesWhatOneThreadShows)
         int64_t(std::count_if(many.calls.begin(), many.calls.end(),
                               [](const wxString& call) { return call.StartsWith("AddHitLine|"); }));
     EXPECT_LE(many.batchedRows, hitRows);
-    if (!job.oneThread && hitRows > 20)
+    if (!job.oneThread && hitRows > 20) {
         EXPECT_GT(many.batchedRows, hitRows / 2);
+    }
     ExpectSame(one, many);
 }
 

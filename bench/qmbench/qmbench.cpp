@@ -6,12 +6,15 @@
 //
 // Output, one line: "hits=N lines=N files=N replaced=N files_replaced=N searched=N errors=N".
 // lines counts the distinct lines that hold a hit, as "grep -c" does. With -t a second line on
-// standard error: the milliseconds of the walk, the sort and the run, and the run's threads.
+// standard error: the milliseconds of the walk, the sort and the run, the processor time of the
+// run's own thread, and the run's threads.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include <time.h>
 
 #include <wx/defs.h>
 #include <wx/init.h>
@@ -25,6 +28,7 @@
 #include "filemodel/FileFilter.h"
 #include "run/ArchiveMembers.h"
 #include "run/ContextHitInfo.h"
+#include "run/HitRows.h"
 #include "run/JxGuiInterface.h"
 #include "run/RunInterfaces.h"
 #include "run/RunReporter.h"
@@ -54,6 +58,22 @@ public:
             ++lines;
             m_lastLine = record->line;
             m_lastPath = record->path;
+        }
+    }
+    // Rows given at once are counted from their fields: a window that counts needs no text and
+    // no record of its own.
+    void AddHitLines(const CHitRows& hits, int) override
+    {
+        rows += (long long)hits.size();
+        const CSharedPath& path = hits.Path();
+        for (size_t i = 0; i < hits.size(); ++i) {
+            const int64_t line = hits.Line(i);
+            if (line <= 0 || line != m_lastLine || path != m_lastPath) {
+                ++lines;
+                m_lastLine = line;
+                if (!m_lastPath.SharesTextWith(path))
+                    m_lastPath = path;
+            }
         }
     }
     void SetStatus(const wxString&, int) override {}
@@ -183,6 +203,13 @@ int main(int argc, char** argv)
 
     const long long sortMs = msSince(sortStart);
     const Clock::time_point runStart = Clock::now();
+    // The processor time of the run's own thread: what giving the lanes' records in order costs.
+    auto threadCpuMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+    };
+    const long long runCpuStart = threadCpuMs();
     reporter.SetInterface(&gui);
     reporter.SetOptions(&options);
     reporter.SetPrompts(&prompts);
@@ -195,8 +222,8 @@ int main(int argc, char** argv)
     run.Run(replace);
     reporter.End();
     if (times)
-        std::fprintf(stderr, "walk_ms=%lld sort_ms=%lld run_ms=%lld threads=%d\n", walkMs, sortMs, msSince(runStart),
-                     run.GetThreadsUsed());
+        std::fprintf(stderr, "walk_ms=%lld sort_ms=%lld run_ms=%lld run_thread_cpu_ms=%lld threads=%d\n",
+                     walkMs, sortMs, msSince(runStart), threadCpuMs() - runCpuStart, run.GetThreadsUsed());
 
     std::printf("hits=%lld lines=%lld files=%lld replaced=%lld files_replaced=%lld searched=%lld errors=%lld\n",
                 (long long)run.GetTotalHits(), gui.lines, (long long)run.GetFilesWithHits(),

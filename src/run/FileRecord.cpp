@@ -1,12 +1,30 @@
 #include "run/FileRecord.h"
 
 #include <iterator>
+#include <vector>
 
 void CFileRecord::Piece::Clear()
 {
     ops.clear();
     texts.clear();
+    narrowTexts.clear();
     hitPath.clear();
+}
+
+void CFileRecord::Piece::GetText(const Op& op, wxString& out) const
+{
+    if (!op.narrow) {
+        out.assign(Text(op), op.textLength);
+        return;
+    }
+    // Widened a character at a time into a buffer of the thread's, then taken in one piece.
+    thread_local std::vector<wchar_t> wide;
+    if (wide.size() < op.textLength)
+        wide.resize(op.textLength);
+    const auto* in = reinterpret_cast<const unsigned char*>(narrowTexts.data() + op.textAt);
+    for (size_t i = 0; i < op.textLength; ++i)
+        wide[i] = wchar_t(in[i]);
+    out.assign(wide.data(), op.textLength);
 }
 
 CContextHitInfo* CFileRecord::Piece::MakeHitRecord(const Op& op) const
@@ -49,6 +67,12 @@ void CFileRecord::Add(Kind kind, const wxString& text, int32_t number, int64_t v
 void CFileRecord::AddHit(const wxString& row, int64_t offset, int64_t line, int64_t page, int64_t matchLength,
                          int32_t textForm, const CSharedPath& name)
 {
+    AddHit(row.wx_str(), row.length(), offset, line, page, matchLength, textForm, name);
+}
+
+void CFileRecord::AddHit(const wchar_t* row, size_t length, int64_t offset, int64_t line, int64_t page,
+                         int64_t matchLength, int32_t textForm, const CSharedPath& name)
+{
     if (!m_piece.hitPath.SharesTextWith(name))
         m_piece.hitPath = name;
     Op op;
@@ -58,7 +82,27 @@ void CFileRecord::AddHit(const wxString& row, int64_t offset, int64_t line, int6
     op.dev = uint64_t(page);
     op.ino = uint64_t(matchLength);
     op.number = textForm;
-    Add(op, row);
+    op.textLength = uint32_t(length);
+    // Most rows hold no character above 255: they are kept a byte a character.
+    std::string& narrow = m_piece.narrowTexts;
+    const size_t at = narrow.size();
+    narrow.resize(at + length);
+    char* out = &narrow[at];
+    wchar_t any = 0;
+    for (size_t i = 0; i < length; ++i) {
+        any |= row[i];
+        out[i] = char(row[i]);
+    }
+    if (any < 256) {
+        op.narrow = true;
+        op.textAt = uint32_t(at);
+    } else {
+        narrow.resize(at);
+        op.textAt = uint32_t(m_piece.texts.size());
+        m_piece.texts.append(row, length);
+    }
+    m_piece.ops.push_back(op);
+    Added();
 }
 
 CFileRecord::Piece CFileRecord::TakePiece(Piece spare)
@@ -74,8 +118,12 @@ void CFileRecord::Reset()
 {
     m_piece.Clear();
     filesSearched = totalHits = filesWithHits = 0;
-    for (PairCounts& counts : pairs)
-        counts = PairCounts();
+    // Counts that are all zero are left as they are: the next file's pass sets every one.
+    if (pairsCounted) {
+        for (PairCounts& counts : pairs)
+            counts = PairCounts();
+    }
+    pairsCounted = false;
     endsRun = false;
 }
 

@@ -55,6 +55,10 @@ public:
     };
     struct Op {
         Kind kind = Kind::Line;
+        // A hit row's text lies in the piece's narrow texts, one byte a character (every one of
+        // them below 256): a third of the room of the wide texts, so the records a budget holds
+        // keep three times the hits.
+        bool narrow = false;
         int32_t number = 0;
         int64_t value = 0;
         int64_t second = 0;
@@ -65,10 +69,22 @@ public:
     struct Piece {
         std::vector<Op> ops;
         std::wstring texts;
+        std::string narrowTexts;
         CSharedPath hitPath; // the name every hit record of the file shares
+        // The text of an op that is not narrow.
         const wchar_t* Text(const Op& op) const { return texts.data() + op.textAt; }
-        // About how much memory the piece takes.
-        size_t Bytes() const { return ops.size() * sizeof(Op) + texts.size() * sizeof(wchar_t); }
+        // The text of any op, into out (whose room is reused).
+        void GetText(const Op& op, wxString& out) const;
+        // About how much memory the piece's ops and texts take.
+        size_t Bytes() const
+        {
+            return ops.size() * sizeof(Op) + texts.size() * sizeof(wchar_t) + narrowTexts.size();
+        }
+        // The memory the piece holds, the room it has not filled yet too.
+        size_t HeldBytes() const
+        {
+            return ops.capacity() * sizeof(Op) + texts.capacity() * sizeof(wchar_t) + narrowTexts.capacity();
+        }
         // Empty, keeping the room it took.
         void Clear();
         // A record of a hit row as the run's reporter makes it.
@@ -88,13 +104,16 @@ public:
     // file shares (it is taken once).
     void AddHit(const wxString& row, int64_t offset, int64_t line, int64_t page, int64_t matchLength,
                 int32_t textForm, const CSharedPath& name);
+    void AddHit(const wchar_t* row, size_t length, int64_t offset, int64_t line, int64_t page,
+                int64_t matchLength, int32_t textForm, const CSharedPath& name);
     // The ops kept; TakePiece hands them on and goes on in spare (an empty piece, perhaps with
     // room in it already).
     Piece& GetPiece() { return m_piece; }
     Piece TakePiece(Piece spare = Piece());
     bool Empty() const { return m_piece.ops.empty(); }
-    // About how much memory the ops kept take.
+    // About how much memory the ops kept take, and the memory the record holds.
     size_t Bytes() const { return m_piece.Bytes(); }
+    size_t HeldBytes() const { return m_piece.HeldBytes(); }
     // Empty again, for the next file: ops and counts gone, the room the ops took kept.
     void Reset();
     void SetFullHandler(size_t limit, FullHandler handler);
@@ -114,6 +133,8 @@ public:
     int64_t totalHits = 0;
     int64_t filesWithHits = 0;
     std::vector<PairCounts> pairs;
+    // Whether any of pairs counts anything.
+    bool pairsCounted = false;
     // The file's pass ended the run (the stop flag).
     bool endsRun = false;
 

@@ -6,9 +6,10 @@
 #include <chrono>
 #include <system_error>
 
-COrderedScan::COrderedScan(std::vector<size_t> indices, size_t window, size_t recordLimit, size_t budget)
+COrderedScan::COrderedScan(std::vector<size_t> indices, size_t window, size_t recordLimit, size_t budget,
+                           size_t largestBudget)
     : m_indices(std::move(indices)), m_window(std::max<size_t>(window, 4)), m_recordLimit(recordLimit),
-      m_budget(budget), m_slots(new Slot[m_window])
+      m_budget(budget), m_largestBudget(std::max(budget, largestBudget)), m_slots(new Slot[m_window])
 {
 }
 
@@ -51,6 +52,8 @@ namespace {
 constexpr size_t kKeptOps = 16;
 constexpr size_t kKeptText = 256;
 constexpr size_t kCountedBytes = 4096;
+// Places of the window whose lines the taker asks for ahead.
+constexpr size_t kPrefetched = 2;
 
 } // namespace
 
@@ -107,6 +110,17 @@ void COrderedScan::WakeTaker(size_t position)
     }
 }
 
+void COrderedScan::GrowBudget()
+{
+    const size_t budget = m_budget.load();
+    if (budget >= m_largestBudget)
+        return;
+    // Only the taker changes the budget.
+    m_budget.store(std::min(m_largestBudget, budget * 2));
+    WakeAllForRoom();
+    WakeThreads();
+}
+
 bool COrderedScan::MayBegin(size_t position) const
 {
     const size_t oldest = m_oldest.load();
@@ -143,14 +157,16 @@ void COrderedScan::ThreadLoop(size_t thread)
         // previous file's and takes nothing of it before.
         CFileRecord& record = slot.record;
         record.SetFullHandler(m_recordLimit, [this, position](CFileRecord& full) {
-            const size_t bytes = full.Bytes();
+            // The budget bounds the memory the records hold, whatever part of it they fill.
+            const size_t bytes = full.HeldBytes();
             Publish(position, full.TakePiece(TakeSpare()), bytes);
         });
         m_scan(thread, m_indices[position], record);
         record.SetFullHandler(0, nullptr);
         // The records of quiet files are small and bounded by the window: only a record of some
         // size counts against the budget, which spares the count shared by every thread.
-        const size_t bytes = record.Bytes() >= kCountedBytes ? record.Bytes() : 0;
+        const size_t held = record.HeldBytes();
+        const size_t bytes = held >= kCountedBytes ? held : 0;
         if (bytes)
             m_heldBytes.fetch_add(bytes);
         {
@@ -201,6 +217,14 @@ void COrderedScan::Take(size_t position, const std::function<void(const CFileRec
     // once.
     if (position % std::max<size_t>(m_window / 8, 1) == 0)
         WakeThreads();
+    // The places of the next files were written on other processors: their lines are asked for
+    // now, while this file is given, rather than one after another when each is taken.
+    for (size_t ahead = 1; ahead <= kPrefetched && position + ahead < m_indices.size(); ++ahead) {
+        const Slot& next = SlotOf(position + ahead);
+        const char* bytes = reinterpret_cast<const char*>(&next);
+        for (size_t at = 0; at < sizeof(Slot); at += 64)
+            __builtin_prefetch(bytes + at);
+    }
     Slot& slot = SlotOf(position);
     auto ready = [&] {
         std::lock_guard<std::mutex> lock(slot.mutex);
@@ -218,14 +242,18 @@ void COrderedScan::Take(size_t position, const std::function<void(const CFileRec
                 if (slot.pieceBytes) {
                     const size_t before = m_heldBytes.fetch_sub(slot.pieceBytes);
                     // Room again for the threads that wait with full records.
-                    if (before > m_budget && before - slot.pieceBytes <= m_budget)
+                    const size_t budget = m_budget.load();
+                    if (before > budget && before - slot.pieceBytes <= budget)
                         wakeForRoom = true;
                 }
                 slot.pieceBytes = 0;
             }
         }
-        if (wakeForRoom)
+        if (wakeForRoom) {
             WakeOneForRoom();
+            // Threads that wait to begin a file may begin again too.
+            WakeThreads();
+        }
         for (CFileRecord::Piece& piece : pieces) {
             give(piece);
             KeepSpare(std::move(piece));
@@ -243,6 +271,8 @@ void COrderedScan::Take(size_t position, const std::function<void(const CFileRec
                 std::vector<CFileRecord::Op>().swap(kept.ops);
             if (kept.texts.capacity() > kKeptText)
                 std::wstring().swap(kept.texts);
+            if (kept.narrowTexts.capacity() > kKeptText * sizeof(wchar_t))
+                std::string().swap(kept.narrowTexts);
             {
                 std::lock_guard<std::mutex> lock(slot.mutex);
                 slot.begun = false;
@@ -264,6 +294,8 @@ void COrderedScan::Take(size_t position, const std::function<void(const CFileRec
             WakeThreads();
         else if (waiting)
             WakeAllForRoom();
+        else if (m_heldBytes.load() > m_budget.load())
+            GrowBudget();
         {
             std::unique_lock<std::mutex> lock(m_sleepMutex);
             m_takerWaitsFor.store(position);

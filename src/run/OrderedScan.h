@@ -30,8 +30,11 @@ public:
 
     // indices: the list places of the files to scan, in order. window: how many files may be
     // begun ahead of the oldest not taken; recordLimit: the bytes of reports a file keeps before
-    // they are handed on; budget: the bytes kept of all files beyond which no file is begun.
-    COrderedScan(std::vector<size_t> indices, size_t window, size_t recordLimit, size_t budget);
+    // they are handed on; budget: the bytes the records of all files may hold beyond which no
+    // file is begun. largestBudget: what the budget may grow to (see Take); at most budget, it
+    // never grows.
+    COrderedScan(std::vector<size_t> indices, size_t window, size_t recordLimit, size_t budget,
+                 size_t largestBudget = 0);
     // Stops and waits for every thread.
     ~COrderedScan();
     COrderedScan(const COrderedScan&) = delete;
@@ -45,7 +48,10 @@ public:
     // Takes the file at position, which follows the one taken last: give(ops) receives its
     // reports in order, piece by piece, as its thread makes them; poll() is called while the
     // file keeps the taker waiting, about every 10 ms; finish(record) is given the record with
-    // its counts and end, its ops given already.
+    // its counts and end, its ops given already. When the taker is to wait for a file being
+    // scanned while the budget keeps the other threads from going on, the budget is doubled, up
+    // to the largest: a file of a million hits is then no longer scanned while the rest wait
+    // for it, and a run whose taker keeps the threads waiting never holds more than at first.
     void Take(size_t position, const std::function<void(const CFileRecord::Piece&)>& give,
               const std::function<void()>& poll, const std::function<void(const CFileRecord&)>& finish);
     // No file is begun any more; threads waiting for room go on.
@@ -83,11 +89,15 @@ private:
     void WakeAllForRoom();
     // Wakes the taker when it sleeps waiting for position.
     void WakeTaker(size_t position);
+    // The budget is spent while the taker waits for a file being scanned: more room lets the
+    // other threads go on meanwhile.
+    void GrowBudget();
 
     const std::vector<size_t> m_indices;
     const size_t m_window;
     const size_t m_recordLimit;
-    const size_t m_budget;
+    std::atomic<size_t> m_budget;
+    const size_t m_largestBudget;
     std::unique_ptr<Slot[]> m_slots;
     ThreadFunction m_begin, m_end;
     ScanFunction m_scan;

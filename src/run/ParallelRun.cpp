@@ -25,10 +25,14 @@ constexpr int kMaxLanes = 64;
 constexpr size_t kWindow = 4096;
 // A file's reports are handed on in pieces of about this size.
 constexpr size_t kRecordLimit = size_t(1) << 20;
-// No file is begun, and no file but the oldest goes on, while the reports kept take more than
+// No file is begun, and no file but the oldest goes on, while the reports kept hold more than
 // this: enough that the threads format the rows of a search with millions of hits ahead of the
 // run while it gives them.
 constexpr size_t kRecordBudget = size_t(64) << 20;
+// What the budget grows to when the run waits for a file with many hits being scanned while the
+// budget keeps the other threads waiting: a tree with files of a million hits is then scanned on
+// every thread and not on one thread at a time.
+constexpr size_t kLargestRecordBudget = size_t(512) << 20;
 
 } // namespace
 
@@ -59,15 +63,16 @@ int CSearchReplaceRun::ParallelThreads() const
                 return 1;
         }
     }
+    // Counted up to two: a list of thousands is walked once more when the run begins.
     size_t scanned = 0;
     for (const CFileData* file : *m_files) {
-        if (file && !NeedsListOrder(file))
-            ++scanned;
+        if (file && !NeedsListOrder(file) && ++scanned == 2)
+            break;
     }
     if (scanned < 2)
         return 1;
     const int wanted = m_scanThreads > 0 ? m_scanThreads : AvailableProcessors();
-    return int(std::min<size_t>({size_t(std::max(wanted, 1)), scanned, size_t(kMaxLanes)}));
+    return int(std::min<size_t>(size_t(std::max(wanted, 1)), size_t(kMaxLanes)));
 }
 
 bool CSearchReplaceRun::PatternsCompileInEveryForm()
@@ -97,12 +102,20 @@ void CSearchReplaceRun::RunInParallel(int threads)
 {
     const size_t count = m_files->size();
     std::vector<size_t> scanned;
+    scanned.reserve(count);
     for (size_t i = 0; i < count; ++i) {
+        // Each record and its path lie apart in memory: asked for ahead, they come in together.
+        if (i + 8 < count)
+            __builtin_prefetch((*m_files)[i + 8]);
+        if (i + 4 < count && (*m_files)[i + 4])
+            __builtin_prefetch((*m_files)[i + 4]->path.wx_str() + (*m_files)[i + 4]->path.length());
         const CFileData* file = (*m_files)[i];
         if (file && !NeedsListOrder(file))
             scanned.push_back(i);
     }
 
+    // No more threads than files for them.
+    threads = int(std::min<size_t>(size_t(threads), scanned.size()));
     // Lanes are made here, on the run's thread, from what it prepared: they never read the run
     // itself while it processes the files that need the order.
     std::vector<std::unique_ptr<CSearchReplaceRun>> lanes;
@@ -131,7 +144,7 @@ void CSearchReplaceRun::RunInParallel(int threads)
     };
 
     COrderedScan scan(scanned, std::min(kWindow, std::max<size_t>(scanned.size(), 1)), kRecordLimit,
-                      kRecordBudget);
+                      kRecordBudget, kLargestRecordBudget);
     const size_t started = lanes.empty() ? 0
                                          : scan.Start(
                                                lanes.size(), [&lanes](size_t t) { lanes[t]->BeginLane(); },
@@ -150,6 +163,11 @@ void CSearchReplaceRun::RunInParallel(int threads)
                 break;
             continue;
         }
+        // The records of the files given next are far apart in memory: asked for ahead.
+        if (i + 4 < count)
+            __builtin_prefetch((*m_files)[i + 4]);
+        if (i + 2 < count && (*m_files)[i + 2])
+            __builtin_prefetch((*m_files)[i + 2]->path.wx_str());
         m_currentFile = (*m_files)[i];
         m_currentDisplayName = m_currentFile->GetDisplayName();
         m_replay = Replay::Whole;
@@ -222,10 +240,14 @@ void CSearchReplaceRun::ScanIntoRecord(size_t index, CFileRecord& record)
     record.totalHits = m_totalHits - hits;
     record.filesWithHits = m_filesWithHits - withHits;
     record.pairs.resize(m_pairs.size());
+    record.pairsCounted = false;
     for (size_t k = 0; k < m_pairs.size(); ++k) {
-        record.pairs[k].hits = m_pairs[k]->hitsInRun - before[k].hits;
-        record.pairs[k].replacements = m_pairs[k]->replacementsInRun - before[k].replacements;
-        record.pairs[k].files = m_pairs[k]->filesWithHits - before[k].files;
+        CFileRecord::PairCounts& counts = record.pairs[k];
+        counts.hits = m_pairs[k]->hitsInRun - before[k].hits;
+        counts.replacements = m_pairs[k]->replacementsInRun - before[k].replacements;
+        counts.files = m_pairs[k]->filesWithHits - before[k].files;
+        if (counts.hits || counts.replacements || counts.files)
+            record.pairsCounted = true;
     }
     m_laneReporter->SetCaptureRecord(nullptr);
     m_record = nullptr;
@@ -234,9 +256,22 @@ void CSearchReplaceRun::ScanIntoRecord(size_t index, CFileRecord& record)
 
 void CSearchReplaceRun::ReplayOps(size_t index, const CFileRecord::Piece& piece)
 {
-    for (const CFileRecord::Op& op : piece.ops) {
+    const CFileRecord::Op* const ops = piece.ops.data();
+    const size_t total = piece.ops.size();
+    for (size_t i = 0; i < total; ++i) {
         if (m_replay != Replay::Whole)
             return;
+        const CFileRecord::Op& op = ops[i];
+        if (op.kind == CFileRecord::Kind::HitLine && m_reporter) {
+            // Hit rows in a row go to the window in one call: giving a row changes nothing the
+            // run decides between them.
+            size_t end = i + 1;
+            while (end < total && ops[end].kind == CFileRecord::Kind::HitLine)
+                ++end;
+            m_reporter->ReplayHits(ops + i, end - i, piece);
+            i = end - 1;
+            continue;
+        }
         if (op.kind != CFileRecord::Kind::QuietFile) {
             ReplayOp(index, op, piece);
             continue;
@@ -293,6 +328,9 @@ void CSearchReplaceRun::TakeRecordCounts(const CFileRecord& record)
     m_filesSearched += record.filesSearched;
     m_totalHits += record.totalHits;
     m_filesWithHits += record.filesWithHits;
+    // Most files of a tree count nothing for any pair.
+    if (!record.pairsCounted)
+        return;
     for (size_t k = 0; k < m_pairs.size() && k < record.pairs.size(); ++k) {
         m_pairs[k]->hitsInRun += record.pairs[k].hits;
         m_pairs[k]->replacementsInRun += record.pairs[k].replacements;

@@ -1,5 +1,7 @@
 #include "run/ProcessedFiles.h"
 
+#include <algorithm>
+
 #include <wx/archive.h>
 
 #include "filemodel/ArchiveData.h"
@@ -18,13 +20,81 @@ bool IdentityOf(const wxString& path, CProcessedFiles::Identity& id)
 
 } // namespace
 
+void CProcessedFiles::FileTable::Reserve(size_t count)
+{
+    // At most three quarters full.
+    size_t places = 16;
+    while (3 * places < 4 * count)
+        places *= 2;
+    if (places > m_places.size()) {
+        std::vector<Place> kept;
+        kept.swap(m_places);
+        m_places.resize(places);
+        m_count = 0;
+        for (const Place& place : kept)
+            if (place.file)
+                Assign(place.id, place.file);
+    }
+}
+
+void CProcessedFiles::FileTable::Clear()
+{
+    std::vector<Place>().swap(m_places);
+    m_count = 0;
+}
+
+CProcessedFiles::FileTable::Place& CProcessedFiles::FileTable::Find(const Identity& id)
+{
+    const size_t mask = m_places.size() - 1;
+    uint64_t hash = (id.ino ^ (id.dev * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+    hash ^= hash >> 31;
+    for (size_t at = size_t(hash) & mask;; at = (at + 1) & mask) {
+        Place& place = m_places[at];
+        if (!place.file || place.id == id)
+            return place;
+    }
+}
+
+void CProcessedFiles::FileTable::Grow()
+{
+    if (4 * (m_count + 1) > 3 * m_places.size())
+        Reserve(std::max<size_t>(m_count + 1, m_places.size()));
+}
+
+const CFileData* CProcessedFiles::FileTable::Insert(const Identity& id, const CFileData* file)
+{
+    Grow();
+    Place& place = Find(id);
+    if (place.file)
+        return place.file;
+    place.id = id;
+    place.file = file;
+    ++m_count;
+    return file;
+}
+
+void CProcessedFiles::FileTable::Assign(const Identity& id, const CFileData* file)
+{
+    Grow();
+    Place& place = Find(id);
+    if (!place.file)
+        ++m_count;
+    place.id = id;
+    place.file = file;
+}
+
 void CProcessedFiles::Begin(const CFileDataArray& files)
 {
     Clear();
-    m_files.reserve(files.size());
+    m_files.Reserve(files.size());
     // Members come archive by archive, so a path is looked up once per run of its members.
     wxString last;
-    for (const CFileData* file : files) {
+    const size_t count = files.size();
+    for (size_t i = 0; i < count; ++i) {
+        // The records lie apart in memory: asked for ahead, they come in together.
+        if (i + 8 < count)
+            __builtin_prefetch(files[i + 8]);
+        const CFileData* file = files[i];
         if (!file)
             continue;
         const wxString archive = file->GetArchivePath();
@@ -43,7 +113,7 @@ void CProcessedFiles::Begin(const CFileDataArray& files)
 
 void CProcessedFiles::Clear()
 {
-    m_files.clear();
+    m_files.Clear();
     m_members.clear();
     m_archiveAtStart.clear();
     m_memberArchives.clear();
@@ -58,8 +128,8 @@ void CProcessedFiles::NoteRewrittenArchive(const wxString& archivePath)
 
 const CFileData* CProcessedFiles::Claim(const CFileData* file, const Identity& id)
 {
-    const auto [it, first] = m_files.emplace(id, file);
-    return first || it->second == file ? nullptr : it->second;
+    const CFileData* first = m_files.Insert(id, file);
+    return first == file ? nullptr : first;
 }
 
 const CFileData* CProcessedFiles::ClaimPath(const CFileData* file)
@@ -85,5 +155,5 @@ void CProcessedFiles::NoteReplacedFile(const CFileData* file)
 {
     Identity id;
     if (IdentityOf(file->GetFullPath(), id))
-        m_files.insert_or_assign(id, file);
+        m_files.Assign(id, file);
 }

@@ -3,8 +3,8 @@
 #include <functional>
 #include <map>
 #include <set>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -49,14 +49,30 @@ public:
     void NoteReplacedFile(const CFileData* file);
 
 private:
-    struct IdentityHash {
-        size_t operator()(const Identity& id) const
-        {
-            return std::hash<uint64_t>()(id.ino) ^ (std::hash<uint64_t>()(id.dev) * 0x9E3779B97F4A7C15ull);
-        }
+    // The files by identity: one claim per file of the run, so the table is sized for the list
+    // at the start, its places in one block (a power of two of them, probed in turn), and a claim
+    // costs no allocation and no division.
+    class FileTable {
+    public:
+        void Reserve(size_t count);
+        void Clear();
+        // The file kept for id, or null after keeping file for it.
+        const CFileData* Insert(const Identity& id, const CFileData* file);
+        void Assign(const Identity& id, const CFileData* file);
+
+    private:
+        struct Place {
+            Identity id;
+            const CFileData* file = nullptr; // null: free
+        };
+        Place& Find(const Identity& id);
+        void Grow();
+
+        std::vector<Place> m_places;
+        size_t m_count = 0;
     };
 
-    std::unordered_map<Identity, const CFileData*, IdentityHash> m_files;
+    FileTable m_files;
     // Members by their archive's identity and their name inside it.
     std::map<std::pair<Identity, wxString>, const CFileData*> m_members;
     // Each member archive's identity when the run began, by the path the list names it by.

@@ -19,6 +19,7 @@
 #include "platform/CreateParentDirectories.h"
 #include "platform/FileInfo.h"
 #include "run/HitLocation.h"
+#include "run/HitRows.h"
 #include "run/JxGuiInterface.h"
 #include "run/RunInterfaces.h"
 #include "run/SearchOptions.h"
@@ -289,7 +290,7 @@ bool CRunReporter::Replay(const CFileRecord::Op& op, const CFileRecord::Piece& p
                           const wxString& name)
 {
     wxString& text = m_replayText;
-    text.assign(piece.Text(op), op.textLength);
+    piece.GetText(op, text);
     switch (op.kind) {
     case CFileRecord::Kind::BeginFile:
         return BeginFile(name);
@@ -333,6 +334,17 @@ bool CRunReporter::Replay(const CFileRecord::Op& op, const CFileRecord::Piece& p
         break;
     }
     return true;
+}
+
+void CRunReporter::ReplayHits(const CFileRecord::Op* ops, size_t count, const CFileRecord::Piece& piece)
+{
+    if (!m_gui || m_threaded || m_record || m_hold.IsHolding()) {
+        for (size_t i = 0; i < count; ++i)
+            Replay(ops[i], piece, nullptr, wxString());
+        return;
+    }
+    m_fileRows += int64_t(count);
+    m_gui->AddHitLines(CHitRows(ops, count, piece), 1);
 }
 
 void CRunReporter::SendLine(const wxString& text, int level)
@@ -674,17 +686,22 @@ void CRunReporter::AddHit(const CRowText& row, const CHitLocation& location, con
     std::memcpy(m_rowBuffer.data(), prefix.data(), prefixLength * sizeof(wchar_t));
     row.CopyTo(m_rowBuffer.data() + prefixLength);
     wxString& text = m_hitText;
-    text.assign(m_rowBuffer.data(), total);
     ++m_fileRows;
 
     if (m_record && !m_options->hitsOnOneLine) {
-        // Captured as it is, without a record of its own: the run's reporter makes that.
+        // Captured as it is, without a string or a record of its own: the run's reporter makes
+        // the record.
         const int64_t offset = location.line > 0 ? location.lineOffset + location.column : location.byteOffset;
-        m_record->AddHit(text, offset, location.line, location.page, location.GetCharLength(), location.textForm,
-                         name);
-        WriteHitRow(text);
+        m_record->AddHit(m_rowBuffer.data(), total, offset, location.line, location.page,
+                         location.GetCharLength(), location.textForm, name);
+        if (WritesOutput()) {
+            text.assign(m_rowBuffer.data(), total);
+            WriteHitRow(text);
+        }
         return;
     }
+
+    text.assign(m_rowBuffer.data(), total);
 
     auto* record = new CContextHitInfo;
     record->offset = location.line > 0 ? location.lineOffset + location.column : location.byteOffset;

@@ -142,6 +142,8 @@ public:
     void SetCaptureRecord(CFileRecord* record);
     bool Replay(const CFileRecord::Op& op, const CFileRecord::Piece& piece, const CFileData* file,
                 const wxString& name);
+    // Gives count HitLine ops in a row, to a window that is called directly in one call.
+    void ReplayHits(const CFileRecord::Op* ops, size_t count, const CFileRecord::Piece& piece);
 
     bool IsThreaded() const { return m_threaded; }
     uint64_t GetFilesListed() const { return m_filesListed; }

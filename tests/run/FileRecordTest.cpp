@@ -1,10 +1,15 @@
-// A file's record: a quiet file's ops are kept as one and given back as they were.
+// A file's record: a quiet file's ops are kept as one and given back as they were; hit rows are
+// given back as they were made, however they were kept.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "run/ContextHitInfo.h"
 #include "run/FileRecord.h"
+#include "run/HitRows.h"
+#include "run/JxGuiInterface.h"
 
 namespace {
 
@@ -104,6 +109,105 @@ TEST(FileRecord, AQuietFileIsOneOpAndExpandsToItsOps)
         }
         EXPECT_EQ(after, before) << c.name;
     }
+}
+
+struct RowCase {
+    const char* name;
+    std::wstring text;
+    bool narrow; // every character below 256
+};
+
+std::vector<RowCase> RowCases()
+{
+    return {
+        {"ASCII with markers", L"Line   3 - int \x01\x02x\x01\x03 = 1;", true},
+        {"empty", L"", true},
+        {"Latin-1 letters and the highest one", L"caf\u00e9 \u00ff \u00a0 \u0080", true},
+        {"a character of 256", L"a\u0100b", false},
+        {"CJK and the euro sign", L"\u4e2d\u6587 \u20ac", false},
+        {"beyond the basic plane", L"x\U0001F600y", false},
+        {"a NUL and controls", std::wstring(L"a\0b\tc", 5), true},
+    };
+}
+
+// A window that records what AddHitLine is given; the default AddHitLines calls it row by row.
+class HitRowWindow : public JxGuiInterface {
+public:
+    void BeginRun(bool) override {}
+    void EndRun(bool) override {}
+    void AddLine(const wxString&, int) override {}
+    void AddHitLine(const wxString& text, CContextHitInfo* record, int level) override
+    {
+        std::unique_ptr<CContextHitInfo> owned(record);
+        texts.push_back(text.ToStdWstring());
+        records.push_back(*record);
+        levels.push_back(level);
+    }
+    void SetStatus(const wxString&, int) override {}
+
+    std::vector<std::wstring> texts;
+    std::vector<CContextHitInfo> records;
+    std::vector<int> levels;
+};
+
+TEST(FileRecord, HitRowsComeBackAsTheyWereAddedNarrowOrWide)
+{
+    const std::vector<RowCase> cases = RowCases();
+    const CSharedPath name(wxString("/tree/a.txt"));
+    CFileRecord record;
+    // A row of another kind between the hits keeps its own text.
+    record.Add(Kind::Line, wxString(L"header \u4e2d"), 0);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::wstring& text = cases[i].text;
+        record.AddHit(text.data(), text.size(), int64_t(10 + i), int64_t(i + 1), 0, int64_t(i),
+                      int32_t(i % 3), name);
+    }
+    const CFileRecord::Piece& piece = record.GetPiece();
+    ASSERT_EQ(piece.ops.size(), cases.size() + 1);
+    EXPECT_EQ(std::wstring(piece.Text(piece.ops[0]), piece.ops[0].textLength), L"header \u4e2d");
+    EXPECT_TRUE(piece.hitPath.SharesTextWith(name));
+
+    const CHitRows rows(piece.ops.data() + 1, cases.size(), piece);
+    ASSERT_EQ(rows.size(), cases.size());
+    wxString text;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(piece.ops[i + 1].narrow, cases[i].narrow);
+        rows.GetText(i, text);
+        EXPECT_EQ(text.ToStdWstring(), cases[i].text);
+        EXPECT_EQ(rows.Length(i), cases[i].text.size());
+        EXPECT_EQ(rows.Offset(i), int64_t(10 + i));
+        EXPECT_EQ(rows.Line(i), int64_t(i + 1));
+        EXPECT_EQ(rows.MatchLength(i), int64_t(i));
+        EXPECT_EQ(rows.TextForm(i), int32_t(i % 3));
+        // The text the reporter gives such an op when it gives rows one by one.
+        wxString given;
+        piece.GetText(piece.ops[i + 1], given);
+        EXPECT_EQ(given, text);
+    }
+
+    // The window that takes them one by one is given each row and its record in order.
+    HitRowWindow window;
+    window.AddHitLines(rows, 1);
+    ASSERT_EQ(window.texts.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(window.texts[i], cases[i].text);
+        EXPECT_EQ(window.levels[i], 1);
+        EXPECT_EQ(window.records[i].offset, int64_t(10 + i));
+        EXPECT_EQ(window.records[i].line, int64_t(i + 1));
+        EXPECT_EQ(window.records[i].matchLength, int64_t(i));
+        EXPECT_EQ(window.records[i].textForm, int32_t(i % 3));
+        EXPECT_TRUE(window.records[i].path.SharesTextWith(name));
+    }
+
+    // Taken as a piece, the record goes on empty and counts nothing of the rows taken.
+    const size_t bytes = record.Bytes();
+    EXPECT_GT(bytes, 0u);
+    const CFileRecord::Piece taken = record.TakePiece();
+    EXPECT_EQ(taken.Bytes(), bytes);
+    EXPECT_EQ(record.Bytes(), 0u);
+    EXPECT_TRUE(record.GetPiece().narrowTexts.empty());
 }
 
 } // namespace

@@ -148,6 +148,50 @@ TEST(OrderedScan, AFileAheadWaitsOnceTheBudgetIsSpent)
     }
 }
 
+// The taker waits for the oldest file, still being scanned, while the budget holds the file ahead:
+// the budget grows, up to the largest given, and the file ahead goes on meanwhile. Without room to
+// grow, it waits for its turn.
+TEST(OrderedScan, TheBudgetGrowsWhenTheTakerWaitsForAFileBeingScanned)
+{
+    for (const size_t largest : {size_t(0), size_t(1) << 20}) {
+        SCOPED_TRACE(largest);
+        COrderedScan scan({0, 1}, 8, 1024, 1024, largest);
+        std::atomic<int> secondPieces{0};
+        std::atomic<bool> firstTaken{false};
+        std::atomic<bool> secondRanAhead{false};
+        scan.Start(
+            2, [](size_t) {},
+            [&](size_t, size_t index, CFileRecord& record) {
+                if (index == 0) {
+                    // Scanned until the file ahead has handed on four pieces, or long enough to
+                    // know it waits.
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+                    while (secondPieces.load() < 4 && std::chrono::steady_clock::now() < until)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    record.Add(CFileRecord::Kind::Line, "first");
+                    return;
+                }
+                while (secondPieces.load() < 4) {
+                    const size_t before = record.Bytes();
+                    record.Add(CFileRecord::Kind::Line, wxString('x', 200));
+                    if (record.Bytes() < before && ++secondPieces == 4 && !firstTaken.load())
+                        secondRanAhead = true;
+                }
+            },
+            [](size_t) {});
+        size_t first = 0, second = 0;
+        scan.Take(
+            0, [&](const CFileRecord::Piece& piece) { first += piece.ops.size(); }, [] {},
+            [&](const CFileRecord&) { firstTaken = true; });
+        scan.Take(
+            1, [&](const CFileRecord::Piece& piece) { second += piece.ops.size(); }, [] {},
+            [](const CFileRecord&) {});
+        EXPECT_EQ(first, 1u);
+        EXPECT_EQ(second, 8u);
+        EXPECT_EQ(secondRanAhead.load(), largest > 0);
+    }
+}
+
 // While the taker waits for a file it polls, and a stop ends the threads: nothing is begun after.
 TEST(OrderedScan, TheTakerPollsWhileItWaitsAndStopEndsTheThreads)
 {

@@ -26,6 +26,7 @@
 #include "filemodel/DirFileDataTraverser.h"
 #include "filemodel/FileArray.h"
 #include "run/ArchiveMembers.h"
+#include "run/HitRows.h"
 
 namespace {
 
@@ -77,6 +78,10 @@ struct Outcome {
     // What the problem sink was told, and whether a call came from a thread other than the run's.
     std::vector<wxString> problems;
     bool problemOffThread = false;
+    // Hit rows a window took together (BatchingGui): calls, rows, the most in one call.
+    int64_t batches = 0;
+    int64_t batchedRows = 0;
+    size_t largestBatch = 0;
 };
 
 // The tree every job searches: folders of text files of many shapes, files that are binary, in
@@ -229,6 +234,35 @@ public:
     std::atomic<bool>* stop = nullptr;
 };
 
+// A window that takes hit rows given together its own way: each row is made from the fields it is
+// given and recorded as AddHitLine records it, so the calls compare with a window's that takes
+// them one by one.
+class BatchingGui : public StoppingGui {
+public:
+    void AddHitLines(const CHitRows& rows, int level) override
+    {
+        ++batches;
+        batchedRows += int64_t(rows.size());
+        largestBatch = std::max(largestBatch, rows.size());
+        wxString text;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            rows.GetText(i, text);
+            EXPECT_EQ(text.length(), rows.Length(i));
+            auto* record = new CContextHitInfo;
+            record->offset = rows.Offset(i);
+            record->line = rows.Line(i);
+            record->page = rows.Page(i);
+            record->path = rows.Path();
+            record->matchLength = rows.MatchLength(i);
+            record->textForm = rows.TextForm(i);
+            AddHitLine(text, record, level);
+        }
+    }
+    int64_t batches = 0;
+    int64_t batchedRows = 0;
+    size_t largestBatch = 0;
+};
+
 class ParallelSearchTest : public ::testing::TestWithParam<Job> {
 protected:
     static void SetUpTestSuite()
@@ -247,8 +281,10 @@ protected:
     // The job's search over the tree on threads threads (1: the run's own thread only); with
     // threaded the reporter posts thread events, as a search on the window's worker does.
     // outputFile: where the output file goes instead of a fresh file of the test's.
+    // batches: the window takes hit rows given together its own way (BatchingGui), and no output
+    // file is written, whose lines would come between the rows.
     Outcome Search(const Job& job, int threads, bool threaded, const wxString& stopAt = wxString(),
-                   const wxString& outputFile = wxString()) const
+                   const wxString& outputFile = wxString(), bool batches = false) const
     {
         CSearchOptions options;
         options.extractionFolder = s_tree->folder.File("unzip");
@@ -259,6 +295,8 @@ protected:
             unlink(options.outputFile.fn_str());
         else
             options.outputFile = outputFile;
+        if (batches)
+            options.outputFile.clear();
 
         std::vector<std::unique_ptr<CStringPair>> pairs;
         for (const PairSpec& spec : job.pairs) {
@@ -267,7 +305,9 @@ protected:
         }
 
         Outcome outcome;
-        StoppingGui gui;
+        BatchingGui batching;
+        StoppingGui plain;
+        StoppingGui& gui = batches ? batching : plain;
         gui.stopAt = stopAt;
         RecordingEventHandler handler(gui);
         FakeHost host(&handler);
@@ -313,8 +353,11 @@ protected:
         }
         outcome.calls = gui.Described();
         outcome.busy = prompts.busyReplace;
-        if (outputFile.empty())
+        if (outputFile.empty() && !batches)
             outcome.output = ReadRaw(options.outputFile.ToStdString());
+        outcome.batches = batching.batches;
+        outcome.batchedRows = batching.batchedRows;
+        outcome.largestBatch = batching.largestBatch;
         outcome.counts = {run.GetFilesSearched(), run.GetTotalHits(), run.GetFilesWithHits()};
         for (auto& pair : pairs) {
             outcome.counts.push_back(pair->hitsInRun);
@@ -377,6 +420,32 @@ TEST_P(ParallelSearchTest, PostsTheEventsOneThreadPosts)
     const Outcome many = Search(job, kThreads, true);
     EXPECT_FALSE(one.events.empty());
     ExpectSame(one, many);
+}
+
+TEST_P(ParallelSearchTest, AWindowTakingRowsTogetherSeesWhatOneThreadShows)
+{
+    const Job& job = GetParam();
+    const Outcome one = Search(job, 1, false, wxString(), wxString(), true);
+    const Outcome many = Search(job, kThreads, false, wxString(), wxString(), true);
+    // A run on one thread gives its rows one by one; the lanes' rows are given together (the
+    // members of archives and the PDF, which the run processes itself, one by one).
+    EXPECT_EQ(one.batches, 0);
+    const auto hitRows =
+        int64_t(std::count_if(many.calls.begin(), many.calls.end(),
+                              [](const wxString& call) { return call.StartsWith("AddHitLine|"); }));
+    EXPECT_LE(many.batchedRows, hitRows);
+    if (!job.oneThread && hitRows > 20) {
+        EXPECT_GT(many.batchedRows, hitRows / 2);
+    }
+    ExpectSame(one, many);
+}
+
+TEST_F(ParallelSearchTest, AFilesHitRowsAreGivenTogether)
+{
+    const Job job("literal", {PairSpec("needle")}, nullptr);
+    const Outcome many = Search(job, kThreads, false, wxString(), wxString(), true);
+    EXPECT_GT(many.largestBatch, 1u);
+    EXPECT_LT(many.batches, many.batchedRows);
 }
 
 TEST_F(ParallelSearchTest, AStopEndsTheRunAsOneThreadEndsIt)

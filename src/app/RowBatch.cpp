@@ -7,6 +7,7 @@
 #include "app/StopSwitch.h"
 #include "platform/Utf.h"
 #include "run/ContextHitInfo.h"
+#include "run/HitRows.h"
 
 namespace {
 
@@ -64,6 +65,32 @@ char* EncodeUtf8(const wchar_t* text, size_t n, char* out)
     return out;
 }
 
+// The same for characters of one byte each (every one below 256), as they are widened.
+char* EncodeUtf8(const unsigned char* text, size_t n, char* out)
+{
+    size_t i = 0;
+    while (i < n) {
+        if (i + 8 <= n) {
+            uint64_t eight;
+            std::memcpy(&eight, text + i, 8);
+            if (!(eight & 0x8080808080808080u)) {
+                std::memcpy(out, &eight, 8);
+                out += 8;
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char c = text[i++];
+        if (c < 0x80) {
+            *out++ = char(c);
+        } else {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 void CRunBatch::GetText(const CRunEntry& entry, wxString& out) const
@@ -88,12 +115,20 @@ char* CRunBatch::ReserveText(size_t more)
     return m_text.get() + m_textSize;
 }
 
+size_t CRunBatch::Push(CRunEntry entry, const char* end)
+{
+    entry.offset = m_textSize;
+    entry.length = uint32_t(end - (m_text.get() + m_textSize));
+    m_textSize += entry.length;
+    m_entries.push_back(entry);
+    return m_entries.size() - 1;
+}
+
 size_t CRunBatch::Add(CRunEntry::Kind kind, int32_t value, const wxString& text, CContextHitInfo* record)
 {
     CRunEntry entry;
     entry.kind = kind;
     entry.value = value;
-    entry.offset = m_textSize;
     if (record) {
         // The run made the record for the window; its content travels in the batch, and the
         // allocation goes back at once on the thread that made it, ready for the next hit.
@@ -102,12 +137,29 @@ size_t CRunBatch::Add(CRunEntry::Kind kind, int32_t value, const wxString& text,
         delete record;
     }
     const size_t length = text.length();
-    char* out = ReserveText(length * 4);
-    const size_t written = size_t(EncodeUtf8(text.wx_str(), length, out) - out);
-    m_textSize += written;
-    entry.length = uint32_t(written);
-    m_entries.push_back(entry);
-    return m_entries.size() - 1;
+    return Push(entry, EncodeUtf8(text.wx_str(), length, ReserveText(length * 4)));
+}
+
+size_t CRunBatch::AddHit(int32_t level, const CHitRows& rows, size_t i)
+{
+    CRunEntry entry;
+    entry.kind = CRunEntry::HitLine;
+    entry.value = level;
+    entry.record = uint32_t(m_records.size());
+    CContextHitInfo& record = m_records.emplace_back();
+    record.offset = rows.Offset(i);
+    record.line = rows.Line(i);
+    record.page = rows.Page(i);
+    record.matchLength = rows.MatchLength(i);
+    record.textForm = rows.TextForm(i);
+    record.path = rows.Path();
+    // Straight from the run's own texts: no string is made of the row only to be encoded.
+    const size_t length = rows.Length(i);
+    if (rows.Narrow(i)) {
+        const auto* text = reinterpret_cast<const unsigned char*>(rows.NarrowText(i));
+        return Push(entry, EncodeUtf8(text, length, ReserveText(length * 2)));
+    }
+    return Push(entry, EncodeUtf8(rows.WideText(i), length, ReserveText(length * 4)));
 }
 
 void CRunBatch::Append(CRunBatch& other)
@@ -239,6 +291,14 @@ void CRowBatcher::AddHitLine(const wxString& text, CContextHitInfo* record, int 
 {
     m_filling.Add(CRunEntry::HitLine, level, text, record);
     Added();
+}
+
+void CRowBatcher::AddHitLines(const CHitRows& rows, int level)
+{
+    for (size_t i = 0; i < rows.size(); ++i) {
+        m_filling.AddHit(level, rows, i);
+        Added();
+    }
 }
 
 void CRowBatcher::SetStatus(const wxString& text, int field)

@@ -2,7 +2,8 @@
 // reporter is given this object as its window and its progress window; every row, status text,
 // progress value and the run's begin and end are appended, in the run's order, to a batch the worker
 // fills on its own (a row's text goes into one shared buffer and its hit record, moved out of the one
-// the run made, into another, so a hit holds no allocation of its own). Every few milliseconds, and
+// the run made, into another, so a hit holds no allocation of its own; a file's hit rows given
+// together go in straight from the run's texts and fields, no record made). Every few milliseconds, and
 // at the run's end, the worker hands the batch over; the window takes what was handed over on a
 // timer about twenty times a second, and in its idle times while more is waiting, and shows it. A
 // million hits thus never become a million events in the toolkit's queue.
@@ -32,6 +33,7 @@
 #include "run/JxGuiInterface.h"
 #include "run/RunInterfaces.h"
 
+class CHitRows;
 class CStopSwitch;
 
 // One report of the run.
@@ -78,6 +80,10 @@ public:
     // deleted.
     size_t Add(CRunEntry::Kind kind, int32_t value, const wxString& text = wxString(),
                CContextHitInfo* record = nullptr);
+    // Appends row i of rows as a HitLine entry, its text encoded from where the rows keep it and its
+    // record written from their fields: the entry Add makes of the row's text and of the record
+    // rows.MakeRecord(i) would give.
+    size_t AddHit(int32_t level, const CHitRows& rows, size_t i);
     // Moves every entry of other to the end of this batch; other is left empty.
     void Append(CRunBatch& other);
     void Swap(CRunBatch& other) noexcept;
@@ -89,6 +95,9 @@ public:
 private:
     // Room for more bytes at the end of the text, grown without filling it first.
     char* ReserveText(size_t more);
+    // Appends entry with the text that was just encoded at the end of the buffer, up to end; its
+    // index.
+    size_t Push(CRunEntry entry, const char* end);
 
     std::vector<CRunEntry> m_entries;
     // UTF-8, with any code point a text may hold (a lone surrogate too) encoded the same way, so
@@ -113,6 +122,9 @@ public:
     void EndRun(bool replace) override;
     void AddLine(const wxString& text, int level) override;
     void AddHitLine(const wxString& text, CContextHitInfo* record, int level) override;
+    // Each row as AddHitLine would take it, without a record made on the heap only to be copied
+    // into the batch and freed.
+    void AddHitLines(const CHitRows& rows, int level) override;
     void SetStatus(const wxString& text, int field) override;
     void Begin(int maximum) override;
     bool Update(int value, const wxString& message) override;

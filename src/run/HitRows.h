@@ -22,6 +22,11 @@ public:
     // The row's text, into out (whose room is reused); its length in characters.
     void GetText(size_t i, wxString& out) const { m_piece.GetText(m_ops[i], out); }
     size_t Length(size_t i) const { return m_ops[i].textLength; }
+    // The row's text where it lies: Length(i) bytes, a byte a character, when Narrow(i); otherwise
+    // Length(i) wide characters.
+    bool Narrow(size_t i) const { return m_ops[i].narrow; }
+    const char* NarrowText(size_t i) const { return m_piece.narrowTexts.data() + m_ops[i].textAt; }
+    const wchar_t* WideText(size_t i) const { return m_piece.Text(m_ops[i]); }
     // The record's fields (see CContextHitInfo).
     int64_t Offset(size_t i) const { return m_ops[i].value; }
     int64_t Line(size_t i) const { return m_ops[i].second; }

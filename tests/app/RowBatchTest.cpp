@@ -1,8 +1,8 @@
 // How a worker run's reports reach the main window: in order, in batches whose texts share one
 // buffer; progress values and status texts merged only where the gauge and the bar cannot tell; a
 // worker that waits while the window holds too much it has not taken, and goes on once released;
-// hit records freed with every batch nobody handled. And the stop switch, which reaches a run only
-// while it is attached.
+// hit records freed with every batch nobody handled; a file's hit rows given together taken as they
+// are one by one. And the stop switch, which reaches a run only while it is attached.
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -15,6 +15,8 @@
 #include "app/StopSwitch.h"
 #include "platform/Utf.h"
 #include "run/ContextHitInfo.h"
+#include "run/FileRecord.h"
+#include "run/HitRows.h"
 
 namespace {
 
@@ -308,6 +310,118 @@ TEST(RowBatcher, EachHitRowKeepsItsOwnRecordAcrossHandOvers)
         batch.Clear();
         EXPECT_EQ(name.UseCount(), 1u);
     }
+}
+
+TEST(RowBatcher, HitRowsGivenTogetherComeAsTheyDoOneByOne)
+{
+    // A file's hit rows as the run keeps them (a byte a character where it can, wide otherwise),
+    // given in one call and given row by row with the records the run would make: the window must
+    // not be able to tell, entry by entry, whatever hand-overs fall between the rows.
+    struct Row {
+        const char* name;
+        std::wstring text;
+        int64_t offset, line, page, matchLength;
+        int32_t textForm;
+    };
+    const Row rows[] = {
+        {"ASCII with a line number", L"Line   12 - return 0;", 12, 12, 0, 6, 0},
+        {"ASCII past eight characters at once", L"abcdefgh12345678xyz", 3, 40, 0, 1, 1},
+        {"Latin-1 from 128 to 255, no line number", L"caf\u00e9 \u0080\u00a0\u00ff end", 4711, 0, 0, 4, 2},
+        {"characters beyond 255", L"\u4e2d\u6587 \u20ac \u0100", 2, 7, 0, 2, 0},
+        {"characters beyond the basic plane", L"x\U0001F600y\U0010FFFF", 1, 8, 0, 1, 1},
+        {"an empty text", L"", 0, 9, 0, 0, 0},
+        {"a page of a document", L"page text \u00e9", 5, 3, 7, 4, 2},
+        {"a NUL and controls", std::wstring(L"a\0b\tc\x01", 6), 0, 0, 2, 1, 0},
+        {"a long row", std::wstring(3000, L'x') + L"\u00e9\u4e2d", 2999, 100000, 0, 3, 1},
+        {"a long row of Latin-1", std::wstring(2000, L'y') + L"\u00e0tail1234\u00ff", 2000, 5, 0, 1, 2},
+    };
+    const size_t count = std::size(rows);
+    const CSharedPath name(wxString(L"/tree/caf\u00e9.c"));
+    CFileRecord file;
+    // A row of another kind before the hits, as a file's header comes before them.
+    file.Add(CFileRecord::Kind::Line, wxString("header"), 0);
+    for (const Row& row : rows)
+        file.AddHit(row.text.data(), row.text.size(), row.offset, row.line, row.page, row.matchLength,
+                    row.textForm, name);
+    const CFileRecord::Piece& piece = file.GetPiece();
+    ASSERT_EQ(piece.ops.size(), count + 1);
+    const CHitRows hits(piece.ops.data() + 1, count, piece);
+
+    // Every entry, every hand-over at the batch's limit, and a hand-over after each two entries.
+    for (size_t capacity : {CRowBatcher::kDefaultCapacity, size_t(2)}) {
+        SCOPED_TRACE(capacity);
+        CRowBatcher together(capacity), apart(capacity);
+        together.Release();
+        apart.Release();
+        together.AddLine("before", 0);
+        together.AddHitLines(hits, 1);
+        together.AddLine("after", 0);
+        together.Flush();
+        apart.AddLine("before", 0);
+        wxString text;
+        for (size_t i = 0; i < count; ++i) {
+            hits.GetText(i, text);
+            apart.AddHitLine(text, hits.MakeRecord(i), 1);
+        }
+        apart.AddLine("after", 0);
+        apart.Flush();
+
+        CRunBatch got, expected;
+        ASSERT_TRUE(together.Take(got));
+        ASSERT_TRUE(apart.Take(expected));
+        ASSERT_EQ(got.size(), count + 2);
+        ASSERT_EQ(expected.size(), count + 2);
+        for (size_t i = 0; i < got.size(); ++i) {
+            const Row* row = i >= 1 && i <= count ? &rows[i - 1] : nullptr;
+            SCOPED_TRACE(row ? row->name : "a row of another kind");
+            const CRunEntry &g = got[i], &e = expected[i];
+            EXPECT_EQ(g.kind, e.kind);
+            EXPECT_EQ(g.value, e.value);
+            EXPECT_EQ(std::string(got.GetBytes(g), g.length), std::string(expected.GetBytes(e), e.length));
+            wxString gotText, expectedText;
+            got.GetText(g, gotText);
+            expected.GetText(e, expectedText);
+            EXPECT_TRUE(gotText.ToStdWstring() == expectedText.ToStdWstring());
+            const CContextHitInfo *gr = got.GetRecord(g), *er = expected.GetRecord(e);
+            ASSERT_EQ(gr != nullptr, er != nullptr);
+            ASSERT_EQ(gr != nullptr, row != nullptr);
+            if (!row)
+                continue;
+            EXPECT_EQ(g.kind, CRunEntry::HitLine);
+            EXPECT_EQ(g.value, 1);
+            EXPECT_TRUE(gotText.ToStdWstring() == row->text);
+            EXPECT_EQ(gr->offset, er->offset);
+            EXPECT_EQ(gr->line, er->line);
+            EXPECT_EQ(gr->page, er->page);
+            EXPECT_EQ(gr->matchLength, er->matchLength);
+            EXPECT_EQ(gr->textForm, er->textForm);
+            EXPECT_EQ(gr->offset, row->offset);
+            EXPECT_EQ(gr->line, row->line);
+            EXPECT_EQ(gr->page, row->page);
+            EXPECT_EQ(gr->matchLength, row->matchLength);
+            EXPECT_EQ(gr->textForm, row->textForm);
+            // The file's one shared name, never a copy of its text.
+            EXPECT_TRUE(gr->path.SharesTextWith(name));
+            EXPECT_TRUE(er->path.SharesTextWith(name));
+        }
+        // Each row's record holds the name once, as the records the run makes do; nothing else does.
+        EXPECT_EQ(name.UseCount(), 2u + 2 * count);
+        got.Clear();
+        expected.Clear();
+        EXPECT_EQ(name.UseCount(), 2u);
+    }
+
+    // A stop the window requested reaches the run with the rows given together too.
+    CStopSwitch stop;
+    std::atomic<bool> run{false};
+    CRowBatcher batcher;
+    batcher.SetStopSwitch(&stop);
+    stop.Attach(&run);
+    stop.Request();
+    run.store(false);
+    batcher.AddHitLines(hits, 1);
+    EXPECT_TRUE(run.load());
+    stop.Detach();
 }
 
 TEST(RunBatch, TextsAreStoredAsTheSharedEncoderWritesThem)

@@ -4,7 +4,8 @@
 //   frame_bench FOLDER SEARCH [MASKS]
 //
 // Fills the path, mask and search fields (case-sensitive, subfolders, every other setting at its
-// default), sends the Search command and waits, in the event loop, for the run's last row. A 10 ms
+// default; QM_BENCH_NO_PROGRESS_DIALOG=1 turns "Show Progress Dialog" off, so the walk runs the
+// window's events itself), sends the Search command and waits, in the event loop, for the run's last row. A 10 ms
 // timer measures the longest time the GUI thread went without handling an event: while the worker
 // runs (its rows streaming into the list) and, apart, while the file list is walked before it. Prints
 // one line:
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -69,6 +71,8 @@ public:
         m_frame = new jxFrame(nullptr);
         m_frame->m_ownPair.caseSensitive = true;
         m_frame->m_options.searchSubfolders = true;
+        if (const char* off = std::getenv("QM_BENCH_NO_PROGRESS_DIALOG"); off && *off == '1')
+            m_frame->m_options.showProgressWindow = false;
         m_frame->m_searchField->SetValue(m_search);
         m_frame->m_maskField->SetValue(m_masks);
         m_frame->m_pathField->SetValue(m_folder);

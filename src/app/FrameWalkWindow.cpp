@@ -14,6 +14,9 @@ namespace {
 // The walk's progress texts reach the status bar at most this often: setting a text costs a
 // layout of the bar.
 constexpr int64_t kStatusIntervalMs = 100;
+// A walk without the dialog lets the window's events run at most this often: a pass of the event
+// loop costs more than reading a folder, and nobody sees a wait shorter than a frame.
+constexpr int64_t kYieldIntervalMs = 10;
 
 int64_t NowMs()
 {
@@ -68,6 +71,7 @@ void CFrameWalkWindow::Show(const wxString& text)
 void CFrameWalkWindow::BeginWalk()
 {
     m_lastStatusMs = 0;
+    m_lastYieldMs = 0;
     m_statusPending = false;
 }
 
@@ -81,6 +85,10 @@ void CFrameWalkWindow::YieldForEvents()
 {
     if (m_yielding || !wxTheApp)
         return;
+    const int64_t now = NowMs();
+    if (now - m_lastYieldMs < kYieldIntervalMs)
+        return;
+    m_lastYieldMs = now;
     m_yielding = true;
     wxTheApp->Yield(true);
     m_yielding = false;

@@ -21,7 +21,7 @@ public:
     CWalkEventYield* GetWalkEventYield() override { return this; }
 
     // A walk reports every folder; the bar shows a text at most every 100 ms, and the last one when
-    // the walk ends.
+    // the walk ends. The yield runs the window's events at most every 10 ms.
     void SetStatusText(const wxString& text) override;
     void YieldForEvents() override;
     void BeginWalk();
@@ -33,6 +33,7 @@ private:
     jxFrame& m_frame;
     bool m_yielding = false;
     int64_t m_lastStatusMs = 0;
+    int64_t m_lastYieldMs = 0;
     wxString m_pendingStatus;
     bool m_statusPending = false;
 };

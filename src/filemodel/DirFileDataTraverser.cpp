@@ -533,8 +533,10 @@ bool CDirFileDataTraverser::CountFile()
 
 bool CDirFileDataTraverser::ReportProgress()
 {
+    // Built once for the dialog and the status bar: a walk reports every folder.
+    const wxString text = progressDialog || statusBar ? GetProgressText() : wxString();
     if (progressDialog) {
-        if (!progressDialog->Pulse(GetProgressText())) {
+        if (!progressDialog->Pulse(text)) {
             cancelFlag->store(true);
             return false;
         }
@@ -545,7 +547,7 @@ bool CDirFileDataTraverser::ReportProgress()
             return false;
     }
     if (statusBar)
-        statusBar->SetStatusText(GetProgressText());
+        statusBar->SetStatusText(text);
     return true;
 }
 

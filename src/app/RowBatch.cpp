@@ -146,13 +146,7 @@ size_t CRunBatch::AddHit(int32_t level, const CHitRows& rows, size_t i)
     entry.kind = CRunEntry::HitLine;
     entry.value = level;
     entry.record = uint32_t(m_records.size());
-    CContextHitInfo& record = m_records.emplace_back();
-    record.offset = rows.Offset(i);
-    record.line = rows.Line(i);
-    record.page = rows.Page(i);
-    record.matchLength = rows.MatchLength(i);
-    record.textForm = rows.TextForm(i);
-    record.path = rows.Path();
+    rows.FillRecord(i, m_records.emplace_back());
     // Straight from the run's own texts: no string is made of the row only to be encoded.
     const size_t length = rows.Length(i);
     if (rows.Narrow(i)) {

@@ -30,13 +30,18 @@ void CFileRecord::Piece::GetText(const Op& op, wxString& out) const
 CContextHitInfo* CFileRecord::Piece::MakeHitRecord(const Op& op) const
 {
     auto* record = new CContextHitInfo;
-    record->offset = op.value;
-    record->line = op.second;
-    record->page = int64_t(op.dev);
-    record->matchLength = int64_t(op.ino);
-    record->textForm = op.number;
-    record->path = hitPath;
+    FillHitRecord(op, *record);
     return record;
+}
+
+void CFileRecord::Piece::FillHitRecord(const Op& op, CContextHitInfo& record) const
+{
+    record.offset = op.value;
+    record.line = op.second;
+    record.page = int64_t(op.dev);
+    record.matchLength = int64_t(op.ino);
+    record.textForm = op.number;
+    record.path = hitPath;
 }
 
 void CFileRecord::Added()

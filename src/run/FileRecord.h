@@ -89,6 +89,8 @@ public:
         void Clear();
         // A record of a hit row as the run's reporter makes it.
         CContextHitInfo* MakeHitRecord(const Op& op) const;
+        // The same record's fields, written into one the caller keeps.
+        void FillHitRecord(const Op& op, CContextHitInfo& record) const;
     };
     // Called once the ops kept take more than the limit: they are to be taken (TakePiece).
     using FullHandler = std::function<void(CFileRecord& record)>;

@@ -37,6 +37,8 @@ public:
     const CSharedPath& Path() const { return m_piece.hitPath; }
     // A record as AddHitLine is given it; the caller owns it.
     CContextHitInfo* MakeRecord(size_t i) const { return m_piece.MakeHitRecord(m_ops[i]); }
+    // The same record's fields, written into one the caller keeps.
+    void FillRecord(size_t i, CContextHitInfo& record) const { m_piece.FillHitRecord(m_ops[i], record); }
 
 private:
     const CFileRecord::Op* m_ops;
